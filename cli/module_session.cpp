@@ -9,10 +9,10 @@
 #include <variant>
 
 #include "cli/common/cli_error.h"
-#include "cli/shapes/degenerate_shape.h"
-#include "cli/shapes/shape_path.h"
 #include "common/truncate.h"
 #include "minihost/load_error.h"
+#include "minihost/shapes/degenerate_shape.h"
+#include "minihost/shapes/shape_path.h"
 
 namespace boxwander::cli {
 namespace {

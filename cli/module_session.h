@@ -9,9 +9,9 @@
 #include "cli/controls/controls.h"
 #include "cli/io/image.h"
 #include "cli/paths/animated_mask.h"
-#include "cli/shapes/mask_shape.h"
 #include "geometry/mask_path.h"
 #include "minihost/host.h"
+#include "minihost/shapes/mask_shape.h"
 #include "render/render_core.h"
 
 namespace boxwander::cli {

@@ -26,9 +26,9 @@
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
 #include "cli/rects_json.h"
-#include "cli/shapes/degenerate_shape.h"
-#include "cli/shapes/mask_shape.h"
 #include "cli/workers.h"
+#include "minihost/shapes/degenerate_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cli/controls/frame_range.h"
-#include "cli/shapes/mask_shape.h"
-#include "cli/shapes/mask_track.h"
+#include "minihost/shapes/mask_shape.h"
+#include "minihost/shapes/mask_track.h"
 
 namespace boxwander::cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/shapes/mask_shape.h"
-#include "cli/shapes/mask_track.h"
+#include "minihost/shapes/mask_shape.h"
+#include "minihost/shapes/mask_track.h"
 
 namespace boxwander::cli {
 

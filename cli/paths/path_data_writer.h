@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

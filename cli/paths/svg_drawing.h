@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/paths/svg_viewport.h"
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

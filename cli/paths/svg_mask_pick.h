@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/paths/svg_drawing.h"
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

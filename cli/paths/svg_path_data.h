@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/controls/controls.h"
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::cli::preview {
 

@@ -17,7 +17,7 @@
 
 #include "cli/io/downsample.h"
 #include "cli/io/image_io.h"
-#include "cli/shapes/shape_path.h"
+#include "minihost/shapes/shape_path.h"
 #include "render/render_core.h"
 #include "tests/cli/tool_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/shapes/shape_path.h"
+#include "minihost/shapes/shape_path.h"
 #include "minihost/world.h"
 #include "tests/effect/module/module_host.h"
 

@@ -1,4 +1,4 @@
-#include "cli/shapes/mask_track.h"
+#include "minihost/shapes/mask_track.h"
 
 #include <algorithm>
 #include <string>

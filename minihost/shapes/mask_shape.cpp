@@ -1,4 +1,4 @@
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 #include <limits>
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "cli/shapes/cubic_arc_length.h"
-#include "cli/shapes/mask_shape.h"
 #include "geometry/mask_path.h"
 #include "geometry/straight_path.h"
+#include "minihost/shapes/cubic_arc_length.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::shapes {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::shapes {
 

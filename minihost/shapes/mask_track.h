@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cli/shapes/mask_shape.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::shapes {
 

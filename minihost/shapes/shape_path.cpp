@@ -1,11 +1,11 @@
-#include "cli/shapes/shape_path.h"
+#include "minihost/shapes/shape_path.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 
-#include "cli/shapes/curve_reach.h"
+#include "minihost/shapes/curve_reach.h"
 
 namespace boxwander::shapes {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/shapes/cubic_arc_length.h"
+#include "minihost/shapes/cubic_arc_length.h"
 
 #include <algorithm>
 #include <cmath>

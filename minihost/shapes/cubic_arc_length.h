@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "cli/shapes/mask_shape.h"
 #include "geometry/mask_path.h"
+#include "minihost/shapes/mask_shape.h"
 
 namespace boxwander::shapes {
 

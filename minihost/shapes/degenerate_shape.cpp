@@ -1,4 +1,4 @@
-#include "cli/shapes/degenerate_shape.h"
+#include "minihost/shapes/degenerate_shape.h"
 
 namespace boxwander::shapes {
 

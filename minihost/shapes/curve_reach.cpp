@@ -1,4 +1,4 @@
-#include "cli/shapes/curve_reach.h"
+#include "minihost/shapes/curve_reach.h"
 
 #include <algorithm>
 #include <cmath>

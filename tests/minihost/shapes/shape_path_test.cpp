@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "cli/shapes/cubic_arc_length.h"
-#include "cli/shapes/mask_shape.h"
-#include "cli/shapes/shape_path.h"
 #include "common/truncate.h"
 #include "geometry/coverage_map.h"
 #include "geometry/path_walk.h"
 #include "geometry/straight_path.h"
+#include "minihost/shapes/cubic_arc_length.h"
+#include "minihost/shapes/mask_shape.h"
+#include "minihost/shapes/shape_path.h"
 
 namespace boxwander::shapes {
 namespace {
