@@ -7,8 +7,7 @@
 
 namespace boxwander::bench {
 
-void CairoCopyAndFill(const ImageView& input, const ImageView& output,
-                      const std::vector<RectRecord>& rects) {
+void CairoCopyAndFill(const ImageView& input, const ImageView& output, const RectList& rects) {
   const int stride = output.row_pixels * 4;
   std::memcpy(output.pixels, input.pixels,
               static_cast<std::size_t>(stride) * static_cast<std::size_t>(output.height));

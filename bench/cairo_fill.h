@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "draw/pixel.h"
 #include "geometry/rect_list.h"
 #include "render/render_core.h"
@@ -10,7 +8,6 @@ namespace boxwander::bench {
 
 // The peer: cairo copies the 8-bit input into an image surface over the output's memory
 // and fills each rectangle with its anchor's colour, CAIRO_OPERATOR_OVER, no antialiasing.
-void CairoCopyAndFill(const ImageView& input, const ImageView& output,
-                      const std::vector<RectRecord>& rects);
+void CairoCopyAndFill(const ImageView& input, const ImageView& output, const RectList& rects);
 
 }  // namespace boxwander::bench

@@ -100,15 +100,11 @@ void Walk(benchmark::State& state, const Scene& s, std::int32_t maxWidth) {
   const PreRenderData settings = SceneSettings(maxWidth);
   std::int32_t rects = 0;
   for (auto _ : state) {
-    RenderFrame frame;
-    frame.settings = &settings;
-    frame.width = s.width;
-    frame.height = s.height;
     CoverageMap coverage;
-    frame.coverage = &coverage;
-    PrepareFrame(frame);
+    const ImageView layer{nullptr, s.width, s.height, s.width};
+    RenderFrame frame = MakeRenderFrame(settings, PixelFormat::k8, layer, layer, &coverage);
     benchmark::DoNotOptimize(RunPathWalk(frame, path, kErrNone));
-    rects = frame.rectCount;
+    rects = frame.chain.rectCount;
   }
   state.counters["rects"] = rects;
 }
@@ -116,14 +112,14 @@ void Walk(benchmark::State& state, const Scene& s, std::int32_t maxWidth) {
 void Cairo(benchmark::State& state, const Scene& s) {
   FramePool<Pixel8>& pool = PoolFor<Pixel8>(s);
   StraightSegmentPath path = s.path();
-  const Chain chain = ComputeChain(SceneSettings(s.maxWidth), s.width, s.height, path);
+  const PlacedChain placed = ComputeChain(SceneSettings(s.maxWidth), s.width, s.height, path);
   std::size_t i = 0;
   for (auto _ : state) {
-    CairoCopyAndFill(pool.input(i), pool.output(i), chain.records);
+    CairoCopyAndFill(pool.input(i), pool.output(i), placed.chain.rects);
     benchmark::ClobberMemory();
     ++i;
   }
-  state.counters["rects"] = static_cast<double>(chain.records.size());
+  state.counters["rects"] = static_cast<double>(placed.chain.rectCount);
 }
 
 // The module's smart render through our host: pre-render, render and the host's own work.

@@ -250,8 +250,8 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
   return output;
 }
 
-Chain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
-                           std::int32_t downsample) {
+PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
+                                 std::int32_t downsample) {
   ControlValues values;
   for (std::size_t i = 0; i < std::size(kSlots); ++i) {
     Store(values, kSlots[i], host_->params().valueAt(index_[i], timeOf(frame)));

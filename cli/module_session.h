@@ -51,7 +51,8 @@ class ModuleSession {
 
   // The chain the module places for the frame, computed by the same core from the control
   // values the host hands out at that time and the path as the host serves it.
-  Chain chain(std::int32_t frame, std::int32_t width, std::int32_t height, std::int32_t downsample);
+  PlacedChain chain(std::int32_t frame, std::int32_t width, std::int32_t height,
+                    std::int32_t downsample);
 
  private:
   minihost::HostTime timeOf(std::int32_t frame) const noexcept;

@@ -11,9 +11,10 @@
 
 namespace boxwander::cli {
 
-std::string ChainJson(const Chain& chain, std::int32_t frame) {
+std::string ChainJson(const PlacedChain& placed, std::int32_t frame) {
+  const Chain& chain = placed.chain;
   nlohmann::json rects = nlohmann::json::array();
-  for (const RectRecord& r : chain.records) {
+  for (const RectRecord& r : chain.rects) {
     rects.push_back({{"anchor", {r.anchorX, r.anchorY}},
                      {"center", {r.centerX, r.centerY}},
                      {"halfWidth", r.halfWidth},
@@ -22,7 +23,7 @@ std::string ChainJson(const Chain& chain, std::int32_t frame) {
   const nlohmann::json root = {{"frame", frame},
                                {"rectCount", chain.rectCount},
                                {"halfWidthTotal", chain.halfWidthTotal},
-                               {"error", chain.error},
+                               {"error", placed.error},
                                {"rects", rects}};
   return root.dump(1) + "\n";
 }

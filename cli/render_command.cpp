@@ -198,7 +198,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
       warnings.clear();
       WriteImage(FrameFileName(a.output, frame), output, input.stored);
       if (!a.rectsJson.empty()) {
-        const Chain chain =
+        const PlacedChain chain =
             session.chain(frame, input.image.width(), input.image.height(), a.downsample);
         WriteTextFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
       }

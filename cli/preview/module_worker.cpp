@@ -321,7 +321,7 @@ std::optional<ModuleWorker::Rendered> ModuleWorker::render(const PreviewState& s
   return answer.get();
 }
 
-Chain ModuleWorker::chain(const PreviewState& state) {
+PlacedChain ModuleWorker::chain(const PreviewState& state) {
   return call([this, &state] {
     const Image& in = inputAt(state.downsample);
     ModuleSession session(modulePath_, state.controls, state.mask, fps_);

@@ -43,7 +43,7 @@ class ModuleWorker {
   // Empty when a newer render request superseded this one before it started.
   std::optional<Rendered> render(const PreviewState& state);
   // The chain the module places for the state, in render pixels.
-  Chain chain(const PreviewState& state);
+  PlacedChain chain(const PreviewState& state);
   // The parameters the module declares, as the host holds them after a UI update with the
   // controls' values: see DescribeParams.
   nlohmann::json describe(const AnimatedControls& controls);

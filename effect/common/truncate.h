@@ -22,16 +22,20 @@ constexpr std::int32_t TruncateToInt32(double value) noexcept {
   return static_cast<std::int32_t>(value);
 }
 
-// Adds without leaving the 32-bit range: the sum saturates instead of wrapping.
-constexpr std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) noexcept {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > std::numeric_limits<std::int32_t>::max()) {
+// Narrows a 64-bit value to 32 bits, saturating at the ends of the range.
+constexpr std::int32_t SaturateToInt32(std::int64_t value) noexcept {
+  if (value > std::numeric_limits<std::int32_t>::max()) {
     return std::numeric_limits<std::int32_t>::max();
   }
-  if (sum < std::numeric_limits<std::int32_t>::min()) {
+  if (value < std::numeric_limits<std::int32_t>::min()) {
     return std::numeric_limits<std::int32_t>::min();
   }
-  return static_cast<std::int32_t>(sum);
+  return static_cast<std::int32_t>(value);
+}
+
+// Adds without leaving the 32-bit range: the sum saturates instead of wrapping.
+constexpr std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) noexcept {
+  return SaturateToInt32(static_cast<std::int64_t>(a) + b);
 }
 
 }  // namespace boxwander

@@ -7,8 +7,8 @@
 
 namespace boxwander {
 
-// What drawing a rectangle reads: the two images of one render and the look of its
-// rectangles. Buffers are borrowed.
+// What drawing a rectangle reads, built once per render: the two images and the look of
+// its rectangles with the values derived for every depth. Buffers are borrowed.
 struct DrawFrame {
   PixelFormat format = PixelFormat::k8;
   std::int32_t width = 0;  // the input's; bounds everything, output included

@@ -2,24 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "common/truncate.h"
 #include "draw/pixel.h"
-#include "draw/reveal_walk.h"
 
 namespace boxwander {
 namespace {
-
-std::int32_t SaturateToInt32(std::int64_t v) noexcept {
-  if (v > std::numeric_limits<std::int32_t>::max()) {
-    return std::numeric_limits<std::int32_t>::max();
-  }
-  if (v < std::numeric_limits<std::int32_t>::min()) {
-    return std::numeric_limits<std::int32_t>::min();
-  }
-  return static_cast<std::int32_t>(v);
-}
 
 // Offsets of two or more pixels scale to ceil(offset * ratio + 0.5); -1, 0 and 1 stay.
 std::int64_t ScaleOffset(std::int64_t offset, double ratio) noexcept {
@@ -73,12 +61,14 @@ RevealBudget ComputeRevealBudget(std::int32_t mode, double time, std::int32_t re
   return out;
 }
 
-ErrorCode RevealWalk(const RevealFrame& frame, const ProgressFn& progress) {
-  // One depth dispatch per walk; every rectangle then draws with the depth known.
+ErrorCode DrawVisibleRects(const DrawFrame& frame, const Chain& chain, std::int32_t mode,
+                           double time, const ProgressFn& progress) {
+  // One depth dispatch per chain; every rectangle then draws with the depth known.
   return VisitFormat(frame.format, [&]<class P>(PixelTag<P>) {
-    return WalkReveal(frame, progress, [&](const RectRecord& record, const RectSpan& span) {
-      DrawRectangleOf<P>(frame, record, span);
-    });
+    return VisitVisibleRects(chain, mode, time, progress,
+                             [&](const RectRecord& record, const RectSpan& span) {
+                               DrawRectangleOf<P>(frame, record, span);
+                             });
   });
 }
 

@@ -67,17 +67,14 @@ class PreparedSegment {
 
 }  // namespace
 
-WalkResult WalkPath(MaskPath& path, const ChainSettings& settings, std::int32_t width,
-                    std::int32_t height, CoverageMap* coverage, RandomGenerator& width_rng,
-                    RandomGenerator& ratio_rng, RectList& rects, ErrorCode error) {
-  WalkResult result;
-  result.error = error;
+ErrorCode WalkPath(MaskPath& path, const ChainSettings& settings, std::int32_t width,
+                   std::int32_t height, CoverageMap* coverage, RandomGenerator& width_rng,
+                   RandomGenerator& ratio_rng, Chain& chain, ErrorCode error) {
   if (error != kErrNone) {
-    return result;
+    return error;
   }
   if (coverage == nullptr) {
-    result.error = kErrInternalStructDamaged;
-    return result;
+    return kErrInternalStructDamaged;
   }
   coverage->reset(width, height);
   WalkState state;
@@ -120,10 +117,10 @@ WalkResult WalkPath(MaskPath& path, const ChainSettings& settings, std::int32_t 
       }
       const RectRecord record =
           PlaceRectangle(ix, iy, p.dx, p.dy, state, *coverage, width_rng, ratio_rng, settings);
-      rects.append(record);
-      result.halfWidthTotal = SaturatingAdd(result.halfWidthTotal, record.halfWidth);
+      chain.rects.append(record);
+      chain.halfWidthTotal = SaturatingAdd(chain.halfWidthTotal, record.halfWidth);
       coverage->stamp(record, state.nextIndex);
-      ++result.rectCount;
+      ++chain.rectCount;
       ++state.nextIndex;
     }
     return kErrNone;
@@ -134,25 +131,25 @@ WalkResult WalkPath(MaskPath& path, const ChainSettings& settings, std::int32_t 
   // may hold the host's memory, so it is given back even after a failure (its own result
   // is then dropped, the first failure stands).
   std::int32_t count = 0;
-  if ((result.error = path.segmentCount(count)) != kErrNone) {
-    return result;
+  if (const ErrorCode failed = path.segmentCount(count); failed != kErrNone) {
+    return failed;
   }
   for (std::int32_t s = 0; s < count; ++s) {
     SegmentPrep prep = nullptr;
-    if ((result.error = path.prepareSegment(s, kPathFrequency, prep)) != kErrNone) {
-      return result;
+    if (const ErrorCode failed = path.prepareSegment(s, kPathFrequency, prep); failed != kErrNone) {
+      return failed;
     }
     PreparedSegment prepared(path, s, prep);
-    result.error = sample_segment(s, prep);
+    ErrorCode failed = sample_segment(s, prep);
     const ErrorCode released = prepared.release();
-    if (result.error == kErrNone) {
-      result.error = released;
+    if (failed == kErrNone) {
+      failed = released;
     }
-    if (result.error != kErrNone) {
-      return result;
+    if (failed != kErrNone) {
+      return failed;
     }
   }
-  return result;
+  return kErrNone;
 }
 
 }  // namespace boxwander

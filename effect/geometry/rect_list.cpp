@@ -1,13 +1,22 @@
 #include "geometry/rect_list.h"
 
+#include <utility>
+
 namespace boxwander {
 
-// The sentinel's record is never read; it only gives append a tail to link after.
-RectList::RectList() : head_(new RectNode{}), tail_(head_) {}
+RectList::RectList(RectList&& other) noexcept : tail_(&head_) {
+  *this = std::move(other);
+}
 
-RectList::~RectList() {
-  clear();
-  delete head_;
+RectList& RectList::operator=(RectList&& other) noexcept {
+  if (this != &other) {
+    clear();
+    head_.next = other.head_.next;
+    tail_ = other.empty() ? &head_ : other.tail_;
+    other.head_.next = nullptr;
+    other.tail_ = &other.head_;
+  }
+  return *this;
 }
 
 void RectList::append(RectRecord record) {
@@ -18,14 +27,14 @@ void RectList::append(RectRecord record) {
 }
 
 void RectList::clear() noexcept {
-  RectNode* node = head_->next;
+  RectNode* node = head_.next;
   while (node != nullptr) {
     RectNode* next = node->next;
     delete node;
     node = next;
   }
-  head_->next = nullptr;
-  tail_ = head_;
+  head_.next = nullptr;
+  tail_ = &head_;
 }
 
 }  // namespace boxwander

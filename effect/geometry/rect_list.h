@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace boxwander {
 
@@ -27,21 +29,55 @@ struct RectNode {
 // anything is linked, so the list stays valid.
 class RectList {
  public:
-  RectList();
-  ~RectList();
+  RectList() noexcept : tail_(&head_) {}
+  ~RectList() { clear(); }
   RectList(const RectList&) = delete;
   RectList& operator=(const RectList&) = delete;
+  // A moved-from list is empty and usable; moving allocates nothing.
+  RectList(RectList&& other) noexcept;
+  RectList& operator=(RectList&& other) noexcept;
 
   void append(RectRecord record);
   // Frees every record; the list stays usable.
   void clear() noexcept;
 
   // First node after the sentinel, or null when empty. Iterate with node->next.
-  const RectNode* first() const noexcept { return head_->next; }
-  bool empty() const noexcept { return head_->next == nullptr; }
+  const RectNode* first() const noexcept { return head_.next; }
+  bool empty() const noexcept { return head_.next == nullptr; }
+
+  // The records in placement order, read only.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = RectRecord;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const RectRecord*;
+    using reference = const RectRecord&;
+
+    Iterator() noexcept = default;
+    explicit Iterator(const RectNode* node) noexcept : node_(node) {}
+    reference operator*() const noexcept { return node_->record; }
+    pointer operator->() const noexcept { return &node_->record; }
+    Iterator& operator++() noexcept {
+      node_ = node_->next;
+      return *this;
+    }
+    Iterator operator++(int) noexcept {
+      Iterator before = *this;
+      node_ = node_->next;
+      return before;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const RectNode* node_ = nullptr;
+  };
+  Iterator begin() const noexcept { return Iterator(first()); }
+  Iterator end() const noexcept { return Iterator(nullptr); }
 
  private:
-  RectNode* head_;
+  // The sentinel lives in the list itself: making or moving a list allocates nothing.
+  RectNode head_;
   RectNode* tail_;
 };
 

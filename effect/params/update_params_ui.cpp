@@ -1,3 +1,4 @@
+#include "draw/choices.h"
 #include "host/global_data.h"
 #include "host/handle_guards.h"
 #include "host/handlers.h"
@@ -5,7 +6,6 @@
 #include "host/suite_cache.h"
 #include "params/param_index.h"
 #include "params/param_table.h"
-#include "render/pre_render_data.h"
 
 namespace boxwander {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "common/truncate.h"
 #include "draw/color.h"
@@ -45,12 +45,10 @@ void StartOutput(const PreRenderData& settings, PixelFormat format, const ImageV
   }
 }
 
-// Coverage, seeding, drawing values and the walk: everything a render does before the
-// reveal. The coverage map lives with the caller.
-ErrorCode PlaceChain(RenderFrame& frame, MaskPath& path, CoverageMap& coverage) {
-  frame.coverage = &coverage;
-  PrepareFrame(frame);
-  return RunPathWalk(frame, path, kErrNone);
+RandomGenerator GeneratorForRender(std::int32_t seed) noexcept {
+  RandomGenerator rng;
+  SeedForRender(rng, seed);
+  return rng;
 }
 
 }  // namespace
@@ -62,41 +60,46 @@ bool BuffersFit(const ImageView& input, const ImageView& output) {
          (output.pixels != nullptr || input.width == 0 || input.height == 0);
 }
 
-void AttachBuffers(RenderFrame& frame, PixelFormat format, const ImageView& input,
-                   const ImageView& output) {
-  frame.format = format;
-  frame.width = input.width;
-  frame.height = input.height;
-  frame.in_row_pixels = input.row_pixels;
-  frame.out_row_pixels = output.row_pixels;
-  frame.in_pixels = input.pixels;
-  frame.out_pixels = output.pixels;
-  frame.pixel_count = static_cast<std::int64_t>(input.width) * input.height;
+DrawFrame MakeDrawFrame(const PreRenderData& settings, PixelFormat format, const ImageView& input,
+                        const ImageView& output, const HostMath& math) {
+  return {.format = format,
+          .width = input.width,
+          .height = input.height,
+          .in_row_pixels = input.row_pixels,
+          .out_row_pixels = output.row_pixels,
+          .in_pixels = input.pixels,
+          .out_pixels = output.pixels,
+          .edge_mode = settings.edge_mode,
+          .edge_color = settings.edge_color,
+          .edge_color16 = Color8To16(settings.edge_color),
+          .edge_color_float = Color8ToFloat(settings.edge_color),
+          .edge_gain = math.Pow(2.0, settings.edge_brightness) - 1.0,
+          .edge_inset = SaturatingAdd(settings.edge_thickness, -1),
+          .invert = settings.invert};
 }
 
-void PrepareFrame(RenderFrame& frame, const HostMath& math) {
-  const PreRenderData& s = *frame.settings;
-  frame.mode = s.mode;
-  frame.time = s.time;
-  frame.edge_mode = s.edge_mode;
-  frame.edge_color = s.edge_color;
-  frame.invert = s.invert;
-  SeedForRender(frame.width_rng, s.seed);
-  SeedForRender(frame.ratio_rng, RatioSeed(s.seed));
-  frame.math = math;
-  frame.edge_gain = math.Pow(2.0, s.edge_brightness) - 1.0;
-  frame.edge_color16 = Color8To16(s.edge_color);
-  frame.edge_color_float = Color8ToFloat(s.edge_color);
-  frame.edge_inset = SaturatingAdd(s.edge_thickness, -1);
+RenderFrame MakeRenderFrame(const PreRenderData& settings, PixelFormat format,
+                            const ImageView& input, const ImageView& output, CoverageMap* coverage,
+                            const HostMath& math) {
+  return {.settings = &settings,
+          .draw = MakeDrawFrame(settings, format, input, output, math),
+          .pixel_count = static_cast<std::int64_t>(input.width) * input.height,
+          .coverage = coverage,
+          .width_rng = GeneratorForRender(settings.seed),
+          .ratio_rng = GeneratorForRender(RatioSeed(settings.seed)),
+          .math = math,
+          .chain = {}};
 }
 
 ErrorCode RunPathWalk(RenderFrame& frame, MaskPath& path, ErrorCode error) {
-  const WalkResult result =
-      WalkPath(path, ChainSettingsOf(*frame.settings, frame.math), frame.width, frame.height,
-               frame.coverage, frame.width_rng, frame.ratio_rng, frame.rects, error);
-  frame.rectCount = result.rectCount;
-  frame.halfWidthTotal = result.halfWidthTotal;
-  return result.error;
+  return WalkPath(path, ChainSettingsOf(*frame.settings, frame.math), frame.draw.width,
+                  frame.draw.height, frame.coverage, frame.width_rng, frame.ratio_rng, frame.chain,
+                  error);
+}
+
+ErrorCode RevealChain(const RenderFrame& frame, const ProgressFn& progress) {
+  return DrawVisibleRects(frame.draw, frame.chain, frame.settings->mode, frame.settings->time,
+                          progress);
 }
 
 ErrorCode RenderOnBuffers(const PreRenderData& settings, PixelFormat format, const ImageView& input,
@@ -109,35 +112,27 @@ ErrorCode RenderOnBuffers(const PreRenderData& settings, PixelFormat format, con
     return kErrNone;
   }
   try {
-    RenderFrame frame;
-    frame.settings = &settings;
-    AttachBuffers(frame, format, input, output);
     CoverageMap coverage;
-    const ErrorCode error = PlaceChain(frame, *path, coverage);
+    RenderFrame frame = MakeRenderFrame(settings, format, input, output, &coverage);
+    const ErrorCode error = RunPathWalk(frame, *path, kErrNone);
     if (error != kErrNone) {
       return error;
     }
-    return RevealWalk(frame, progress);
+    return RevealChain(frame, progress);
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
 }
 
-Chain ComputeChain(const PreRenderData& settings, std::int32_t width, std::int32_t height,
-                   MaskPath& path) {
-  Chain chain;
-  RenderFrame frame;
-  frame.settings = &settings;
-  AttachBuffers(frame, PixelFormat::k8, ImageView{nullptr, width, height, width},
-                ImageView{nullptr, width, height, width});
+PlacedChain ComputeChain(const PreRenderData& settings, std::int32_t width, std::int32_t height,
+                         MaskPath& path) {
+  const ImageView layer{nullptr, width, height, width};
   CoverageMap coverage;
-  chain.error = PlaceChain(frame, path, coverage);
-  chain.rectCount = frame.rectCount;
-  chain.halfWidthTotal = frame.halfWidthTotal;
-  for (const RectNode* node = frame.rects.first(); node != nullptr; node = node->next) {
-    chain.records.push_back(node->record);
-  }
-  return chain;
+  RenderFrame frame = MakeRenderFrame(settings, PixelFormat::k8, layer, layer, &coverage);
+  PlacedChain placed;
+  placed.error = RunPathWalk(frame, path, kErrNone);
+  placed.chain = std::move(frame.chain);
+  return placed;
 }
 
 }  // namespace boxwander

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "common/error_code.h"
 #include "draw/reveal.h"
@@ -24,19 +23,26 @@ struct ImageView {
 // empty.
 bool BuffersFit(const ImageView& input, const ImageView& output);
 
-// Points the frame at the two buffers; the input's size bounds everything.
-void AttachBuffers(RenderFrame& frame, PixelFormat format, const ImageView& input,
-                   const ImageView& output);
+// What drawing reads: the two buffers (the input's size bounds everything) and the
+// drawing values (edge_gain, edge_color16, edge_color_float, edge_inset) worked out from
+// settings with math.
+DrawFrame MakeDrawFrame(const PreRenderData& settings, PixelFormat format, const ImageView& input,
+                        const ImageView& output, const HostMath& math = {});
 
-// Seeds width_rng (seed) and ratio_rng (seed + 100), takes the reveal's and the drawing's
-// inputs (mode, time, edge_mode, edge_color, invert) from frame.settings and works out the
-// drawing values (edge_gain, edge_color16, edge_color_float, edge_inset) with the host's
-// math, which the frame keeps for the walk.
-void PrepareFrame(RenderFrame& frame, const HostMath& math = {});
+// The frame of one render: the drawing's values, width_rng seeded with seed and ratio_rng
+// with seed + 100, the walk's working memory and the math it computes with. The chain is
+// empty.
+RenderFrame MakeRenderFrame(const PreRenderData& settings, PixelFormat format,
+                            const ImageView& input, const ImageView& output, CoverageMap* coverage,
+                            const HostMath& math = {});
 
-// Walks the path into frame.rects and the totals, with frame.coverage as working memory.
-// Returns the walk's error; with error pending nothing is placed.
+// Walks the path into frame.chain, with frame.coverage as working memory. Returns the
+// walk's error; with error pending nothing is placed.
 ErrorCode RunPathWalk(RenderFrame& frame, MaskPath& path, ErrorCode error);
+
+// Draws what the settings' Time and Mode leave visible of frame.chain. Returns 0 or the
+// first non-zero progress result.
+ErrorCode RevealChain(const RenderFrame& frame, const ProgressFn& progress);
 
 // The whole picture on plain buffers, as a render inside the host would make it: copy or
 // clear, then (with a path and a Time strictly between 0 and 1) walk, reveal and draw.
@@ -45,14 +51,13 @@ ErrorCode RunPathWalk(RenderFrame& frame, MaskPath& path, ErrorCode error);
 ErrorCode RenderOnBuffers(const PreRenderData& settings, PixelFormat format, const ImageView& input,
                           const ImageView& output, MaskPath* path, const ProgressFn& progress = {});
 
-// The chain a render places, copied out of the list: for tools and tests that show it.
-struct Chain {
-  std::vector<RectRecord> records;
-  std::int32_t rectCount = 0;
-  std::int32_t halfWidthTotal = 0;
+// The chain a render places on a width x height layer, for tools and tests that show it,
+// with the walk's error (the chain then holds what was placed before the failure).
+struct PlacedChain {
+  Chain chain;
   ErrorCode error = kErrNone;
 };
-Chain ComputeChain(const PreRenderData& settings, std::int32_t width, std::int32_t height,
-                   MaskPath& path);
+PlacedChain ComputeChain(const PreRenderData& settings, std::int32_t width, std::int32_t height,
+                         MaskPath& path);
 
 }  // namespace boxwander

@@ -137,16 +137,20 @@ std::optional<ImageView> ViewOf(const PF_EffectWorld& world, PixelFormat format)
   return ImageView{world.data, world.width, world.height, world.rowbytes / bpp};
 }
 
-// Points the frame at the worlds by the core's buffer rules. False when a world's rows are
-// not whole pixels or the worlds do not fit together.
-bool AttachWorlds(RenderFrame& frame, const Worlds& w) {
+struct Views {
+  ImageView input;
+  ImageView output;
+};
+
+// The worlds as the core's views. None when a world's rows are not whole pixels or the
+// worlds do not fit together by the core's buffer rules.
+std::optional<Views> ViewsOf(const Worlds& w) {
   const std::optional<ImageView> input = ViewOf(*w.input, w.format);
   const std::optional<ImageView> output = ViewOf(*w.output, w.format);
   if (!input || !output || !BuffersFit(*input, *output)) {
-    return false;
+    return std::nullopt;
   }
-  AttachBuffers(frame, w.format, *input, *output);
-  return true;
+  return Views{*input, *output};
 }
 
 // The output's starting content: a copy of the input (whose failure ends the render) or
@@ -201,9 +205,8 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
   if (!worlds) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
-  RenderFrame frame;
-  frame.settings = settings;
-  if (!AttachWorlds(frame, *worlds)) {
+  const std::optional<Views> views = ViewsOf(*worlds);
+  if (!views) {
     return kErrMismatchedBuffers;
   }
   if (const PF_Err started = StartOutput(*utils, ref, *settings, *worlds)) {
@@ -237,8 +240,9 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
     path.checkin();
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
-  frame.coverage = new (block) CoverageMap;
-  PrepareFrame(frame, HostMath{utils->ansi.pow, utils->ansi.hypot});
+  RenderFrame frame =
+      MakeRenderFrame(*settings, worlds->format, views->input, views->output,
+                      new (block) CoverageMap, HostMath{utils->ansi.pow, utils->ansi.hypot});
 
   {
     HostMaskPath mask_path(suites, ref, path.get());
@@ -253,10 +257,10 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
         return in_data->inter.progress(in_data->effect_ref, done, total);
       };
     }
-    err = RevealWalk(frame, progress);
+    err = RevealChain(frame, progress);
   }
 
-  frame.rects.clear();
+  frame.chain.rects.clear();
   err = ReleaseSuites(mask, world, err);
   coverage.reset();
   return err;

@@ -103,7 +103,9 @@ TEST_F(Tool, DownsampledChainIsTheCoresOnTheScaledPath) {
   const shapes::MaskShape full{{{{2, 3}, {}, {}}, {{37, 5}, {}, {0, 9}}, {{20, 22}, {}, {}}}, true};
   shapes::ShapePath scaled(shapes::ScaleShape(full, 1.0 / 3.0));
   EXPECT_EQ(FirstDifference(third, CoreRender(Downsample(picture, 3), controls, scaled, 3)), "");
-  const Chain chain = ComputeChain(DerivePreRenderData(controls, 1, 3), 14, 8, scaled);
+  const PlacedChain placed = ComputeChain(DerivePreRenderData(controls, 1, 3), 14, 8, scaled);
+  const Chain& chain = placed.chain;
+  const std::vector<RectRecord> records(chain.rects.begin(), chain.rects.end());
   ASSERT_GT(chain.rectCount, 1);
 
   std::stringstream text;
@@ -111,9 +113,9 @@ TEST_F(Tool, DownsampledChainIsTheCoresOnTheScaledPath) {
   const auto json = nlohmann::json::parse(text.str());
   EXPECT_EQ(json["rectCount"], chain.rectCount);
   EXPECT_EQ(json["halfWidthTotal"], chain.halfWidthTotal);
-  ASSERT_EQ(json["rects"].size(), chain.records.size());
-  for (std::size_t i = 0; i < chain.records.size(); ++i) {
-    const RectRecord& e = chain.records[i];
+  ASSERT_EQ(json["rects"].size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const RectRecord& e = records[i];
     const auto& g = json["rects"][i];
     EXPECT_EQ(g["anchor"], nlohmann::json({e.anchorX, e.anchorY})) << i;
     EXPECT_EQ(g["center"], nlohmann::json({e.centerX, e.centerY})) << i;

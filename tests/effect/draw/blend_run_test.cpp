@@ -236,8 +236,7 @@ void CompareRectangles(std::uint32_t seed) {
       p = RandomColour<P>(rng);
     }
     Image<P> plain = fast;
-    RevealFrame frame;
-    AttachImages(frame, settings, input, fast);
+    const DrawFrame frame = DrawFrameOf(settings, input, fast);
     const RectRecord record{uniform(0, w - 1),  uniform(0, h - 1), uniform(-5, w + 5),
                             uniform(-5, h + 5), uniform(0, 12),    uniform(0, 12)};
     DrawRectangle(frame, record, WholeSpan(record));

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "draw/color.h"
+#include "draw/draw_frame.h"
 #include "draw/pixel.h"
 #include "draw/rasterize.h"
-#include "draw/reveal_frame.h"
 
 namespace boxwander {
 
@@ -86,27 +86,23 @@ inline DrawLook DrawSettings() {
   return {};
 }
 
-// Points the frame at the two images and takes the reveal's and the drawing's inputs from
-// settings, working out the drawing values.
+// The drawing's values for the two images, worked out from settings.
 template <class P>
-void AttachImages(RevealFrame& frame, const DrawLook& settings, const Image<P>& input,
-                  Image<P>& output) {
-  frame.format = kFormatOf<P>;
-  frame.width = input.width;
-  frame.height = input.height;
-  frame.in_row_pixels = input.rowPixels;
-  frame.out_row_pixels = output.rowPixels;
-  frame.in_pixels = input.pixels.data();
-  frame.out_pixels = output.pixels.data();
-  frame.mode = settings.mode;
-  frame.time = settings.time;
-  frame.edge_mode = settings.edge_mode;
-  frame.edge_color = settings.edge_color;
-  frame.invert = settings.invert;
-  frame.edge_color16 = Color8To16(settings.edge_color);
-  frame.edge_color_float = Color8ToFloat(settings.edge_color);
-  frame.edge_gain = std::pow(2.0, settings.edge_brightness) - 1.0;
-  frame.edge_inset = settings.edge_thickness - 1;
+DrawFrame DrawFrameOf(const DrawLook& settings, const Image<P>& input, Image<P>& output) {
+  return {.format = kFormatOf<P>,
+          .width = input.width,
+          .height = input.height,
+          .in_row_pixels = input.rowPixels,
+          .out_row_pixels = output.rowPixels,
+          .in_pixels = input.pixels.data(),
+          .out_pixels = output.pixels.data(),
+          .edge_mode = settings.edge_mode,
+          .edge_color = settings.edge_color,
+          .edge_color16 = Color8To16(settings.edge_color),
+          .edge_color_float = Color8ToFloat(settings.edge_color),
+          .edge_gain = std::pow(2.0, settings.edge_brightness) - 1.0,
+          .edge_inset = settings.edge_thickness - 1,
+          .invert = settings.invert};
 }
 
 }  // namespace boxwander

@@ -95,8 +95,7 @@ TEST(DrawRectangle, BandFollowsTheSpansOwnSides) {
     settings.edge_thickness = c.thickness;
     const Image<Pixel8> input(10, 7, fill);
     Image<Pixel8> output(10, 7);
-    RevealFrame frame;
-    AttachImages(frame, settings, input, output);
+    const DrawFrame frame = DrawFrameOf(settings, input, output);
 
     DrawRectangle(frame, RectRecord{5, 3, 0, 0, 2, 2}, c.span);
 
@@ -135,8 +134,7 @@ void CheckColours(const std::vector<ColourCase<P>>& cases) {
     settings.edge_color = c.edgeColor;
     const Image<P> input(5, 5, c.sample);
     Image<P> output(5, 5, c.background);
-    RevealFrame frame;
-    AttachImages(frame, settings, input, output);
+    const DrawFrame frame = DrawFrameOf(settings, input, output);
     DrawRectangle(frame, RectRecord{2, 2, 2, 2, 2, 2}, RectSpan{2, 2, 2, 2, 2, 2});
     EXPECT_EQ(output.at(2, 2), c.inner) << c.name;
     EXPECT_EQ(output.at(0, 0), c.band) << c.name;
@@ -284,8 +282,7 @@ TEST(DrawRectangle, PaddedRowsAndOverlapOrder) {
   }
   const Image<Pixel8> inputBefore = input;
   const DrawLook settings = DrawSettings();
-  RevealFrame frame;
-  AttachImages(frame, settings, input, output);
+  const DrawFrame frame = DrawFrameOf(settings, input, output);
 
   DrawRectangle(frame, RectRecord{1, 1, 2, 2, 10, 10}, RectSpan{2, 2, 10, 10, 10, 10});
   DrawRectangle(frame, RectRecord{4, 2, 4, 2, 1, 1}, RectSpan{4, 2, 1, 1, 1, 1});
@@ -391,10 +388,8 @@ void CompareWithReference(std::uint32_t seed) {
       p = RandomPixel<P>(rng);
     }
     Image<P> reference = fast;
-    RevealFrame fastFrame;
-    AttachImages(fastFrame, settings, input, fast);
-    RevealFrame referenceFrame;
-    AttachImages(referenceFrame, settings, input, reference);
+    const DrawFrame fastFrame = DrawFrameOf(settings, input, fast);
+    const DrawFrame referenceFrame = DrawFrameOf(settings, input, reference);
 
     for (int r = 0; r < 3; ++r) {
       const RectRecord record{uniform(0, w - 1), uniform(0, h - 1), 0, 0, 2, 2};

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "draw/reveal_walk.h"
 #include "draw_fixture.h"
 
 namespace boxwander {
@@ -91,17 +90,21 @@ struct Walked {
   ErrorCode result = kErrNone;
 };
 
+// The chain of the given records, with their totals.
+Chain ChainOf(const std::vector<RectRecord>& records) {
+  Chain chain;
+  for (const RectRecord& r : records) {
+    chain.rects.append(r);
+    chain.halfWidthTotal += r.halfWidth;
+  }
+  chain.rectCount = static_cast<std::int32_t>(records.size());
+  return chain;
+}
+
 // Runs the walk with a recording draw; progress answers from `answers` in turn (0 after).
 Walked Walk(const std::vector<RectRecord>& chain, std::int32_t mode, double time,
             std::vector<ErrorCode> answers = {}) {
-  RevealFrame frame;
-  frame.mode = mode;
-  frame.time = time;
-  for (const RectRecord& r : chain) {
-    frame.rects.append(r);
-    frame.halfWidthTotal += r.halfWidth;
-  }
-  frame.rectCount = static_cast<std::int32_t>(chain.size());
+  const Chain placed = ChainOf(chain);
 
   Walked out;
   const ProgressFn progress = [&](std::int32_t done, std::int32_t total) {
@@ -109,13 +112,14 @@ Walked Walk(const std::vector<RectRecord>& chain, std::int32_t mode, double time
     out.reports.emplace_back(done, total);
     return call < answers.size() ? answers[call] : kErrNone;
   };
-  out.result = WalkReveal(frame, progress, [&](const RectRecord& record, const RectSpan& span) {
-    std::size_t index = 0;
-    while (index < chain.size() && !(chain[index] == record)) {
-      ++index;
-    }
-    out.drawn.push_back({index, span});
-  });
+  out.result = VisitVisibleRects(placed, mode, time, progress,
+                                 [&](const RectRecord& record, const RectSpan& span) {
+                                   std::size_t index = 0;
+                                   while (index < chain.size() && !(chain[index] == record)) {
+                                     ++index;
+                                   }
+                                   out.drawn.push_back({index, span});
+                                 });
   return out;
 }
 
@@ -126,7 +130,7 @@ Drawn Shrunk(std::size_t i, std::int32_t ax, std::int32_t ay, double ratio) {
   return {i, ShrinkSpan(kChain[i], ax, ay, ratio)};
 }
 
-TEST(RevealWalk, DrawsWhatTimeAndModeLeaveVisible) {
+TEST(VisitVisibleRects, DrawsWhatTimeAndModeLeaveVisible) {
   const double tiny = 1e-6;
   const double justPastHalf = 0.5 + 1e-9;
   const std::vector<Report> all = {{1, 3}, {2, 3}, {3, 3}};
@@ -212,7 +216,7 @@ TEST(RevealWalk, DrawsWhatTimeAndModeLeaveVisible) {
   }
 }
 
-TEST(RevealWalk, LoneRectangleAndEmptyList) {
+TEST(VisitVisibleRects, LoneRectangleAndEmptyList) {
   const Walked lone = Walk({kChain[0]}, kModeContinuous, 0.5 + 1e-9);
   EXPECT_EQ(lone.drawn, (std::vector<Drawn>{Shrunk(0, 6, 5, 1.0)}));
   EXPECT_EQ(lone.reports, (std::vector<Report>{{1, 1}}));
@@ -226,14 +230,14 @@ TEST(RevealWalk, LoneRectangleAndEmptyList) {
   }
 }
 
-TEST(RevealWalk, FailedProgressStopsReportsNotDrawing) {
+TEST(VisitVisibleRects, FailedProgressStopsReportsNotDrawing) {
   const Walked w = Walk(kChain, kModeContinuous, 0.5, {kErrNone, 7, 9});
   EXPECT_EQ(w.result, 7);
   EXPECT_EQ(w.reports, (std::vector<Report>{{1, 3}, {2, 3}}));
   EXPECT_EQ(w.drawn, (std::vector<Drawn>{Whole(0), Whole(1), Whole(2)}));
 }
 
-// RevealWalk itself draws the walk's spans, in each depth, into the frame's output.
+// DrawVisibleRects draws the visited spans, in each depth, into the frame's output.
 template <class P>
 void CheckRevealDraws(P sample, P background) {
   DrawLook settings = DrawSettings();
@@ -243,21 +247,16 @@ void CheckRevealDraws(P sample, P background) {
   Image<P> revealed(24, 10, background);
   Image<P> expected = revealed;
 
-  RevealFrame frame;
-  AttachImages(frame, settings, input, revealed);
-  for (const RectRecord& r : kChain) {
-    frame.rects.append(r);
-  }
-  frame.rectCount = 3;
-  frame.halfWidthTotal = 9;
+  const DrawFrame frame = DrawFrameOf(settings, input, revealed);
+  const Chain chain = ChainOf(kChain);
   std::vector<Report> reports;
-  const ErrorCode result = RevealWalk(frame, [&](std::int32_t done, std::int32_t total) {
-    reports.emplace_back(done, total);
-    return kErrNone;
-  });
+  const ErrorCode result = DrawVisibleRects(frame, chain, settings.mode, settings.time,
+                                            [&](std::int32_t done, std::int32_t total) {
+                                              reports.emplace_back(done, total);
+                                              return kErrNone;
+                                            });
 
-  RevealFrame reference;
-  AttachImages(reference, settings, input, expected);
+  const DrawFrame reference = DrawFrameOf(settings, input, expected);
   DrawRectangle(reference, kChain[0], Whole(0).span);
   DrawRectangle(reference, kChain[1], Shrunk(1, 7, 5, 2.0 / 3.0).span);
 
@@ -266,10 +265,10 @@ void CheckRevealDraws(P sample, P background) {
   EXPECT_TRUE(SameImage(revealed, expected));
   EXPECT_FALSE(SameImage(revealed, Image<P>(24, 10, background)));
   // No progress callable at all is allowed.
-  EXPECT_EQ(RevealWalk(frame, {}), kErrNone);
+  EXPECT_EQ(DrawVisibleRects(frame, chain, settings.mode, settings.time, {}), kErrNone);
 }
 
-TEST(RevealWalk, DrawsIntoEveryDepth) {
+TEST(DrawVisibleRects, DrawsIntoEveryDepth) {
   CheckRevealDraws<Pixel8>({255, 200, 100, 50}, {255, 0, 0, 0});
   CheckRevealDraws<Pixel16>({32768, 20000, 100, 50}, {32768, 0, 0, 0});
   CheckRevealDraws<PixelFloat>({1.0f, 2.0f, 0.5f, 0.25f}, {1.0f, 0.0f, 0.0f, 0.0f});

@@ -31,10 +31,8 @@ struct Walk {
       : map{7, 7, 9, 0, 0, 6, 6} {
     SeedForRender(width_rng, seed);
     SeedForRender(ratio_rng, seed + 100);
-    result = WalkPath(path, settings, w, h, &map, width_rng, ratio_rng, rects, pending);
-    for (const RectNode* n = rects.first(); n != nullptr; n = n->next) {
-      records.push_back(n->record);
-    }
+    error = WalkPath(path, settings, w, h, &map, width_rng, ratio_rng, chain, pending);
+    records.assign(chain.rects.begin(), chain.rects.end());
   }
   // The pixels that carry the last rectangle's index: its extent clipped to the image.
   bool LastExtentIs(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -45,22 +43,22 @@ struct Walk {
   CoverageMap map;
   RandomGenerator width_rng;
   RandomGenerator ratio_rng;
-  RectList rects;
-  WalkResult result;
+  Chain chain;
+  ErrorCode error = kErrNone;
   std::vector<RectRecord> records;
 };
 
 TEST(WalkPath, WorkedExample) {
   StraightSegmentPath path({{10.0, 50.0, 209.0, 50.0}});
   const Walk walk(path, 300, 300);
-  ASSERT_EQ(walk.result.error, kErrNone);
+  ASSERT_EQ(walk.error, kErrNone);
   ASSERT_GE(walk.records.size(), 3u);
   EXPECT_EQ(walk.records[0], (RectRecord{10, 50, 18, 50, 8, 8}));
   EXPECT_EQ(walk.records[1], (RectRecord{27, 50, 32, 50, 5, 5}));
   EXPECT_EQ(walk.records[2], (RectRecord{38, 50, 46, 50, 8, 8}));
-  EXPECT_EQ(walk.result.rectCount, 15);
+  EXPECT_EQ(walk.chain.rectCount, 15);
   EXPECT_EQ(walk.records.size(), 15u);
-  EXPECT_EQ(walk.result.halfWidthTotal, 100);
+  EXPECT_EQ(walk.chain.halfWidthTotal, 100);
   // The first rectangle spans columns 10..26 and rows 42..58; the second starts at 27.
   EXPECT_EQ(walk.records[0].centerX + walk.records[0].halfWidth + 1,
             walk.records[1].centerX - walk.records[1].halfWidth);
@@ -74,7 +72,7 @@ TEST(WalkPath, WorkedExample) {
 TEST(WalkPath, WithoutVarianceEveryRectangleKeepsTheBaseRatio) {
   StraightSegmentPath path({{10.0, 50.0, 209.0, 50.0}});
   const Walk walk(path, 300, 300, {10, 0.1, 4.0, 0.0, {}});
-  ASSERT_GT(walk.result.rectCount, 1);
+  ASSERT_GT(walk.chain.rectCount, 1);
   for (const RectRecord& r : walk.records) {
     // Half width divided by 4, rounded half up.
     EXPECT_EQ(r.halfHeight, (r.halfWidth + 2) / 4) << r.halfWidth;
@@ -106,7 +104,7 @@ TEST(WalkPath, SamplesEverySegmentFromZeroByWholeSteps) {
     RecordingPath path(inner);
     path.OverrideLength(c.length);
     const Walk walk(path, 30, 20);
-    EXPECT_EQ(walk.result.error, kErrNone);
+    EXPECT_EQ(walk.error, kErrNone);
     EXPECT_EQ(path.EvaluatedTs(), c.ts);
     // Prepared and released even when it gets no samples.
     ASSERT_GE(path.calls().size(), 4u);
@@ -139,11 +137,11 @@ TEST(WalkPath, WhereSamplesPlaceRectangles) {
     SCOPED_TRACE(c.name);
     StraightSegmentPath path(c.segments);
     const Walk walk(path, 30, 20);
-    EXPECT_EQ(walk.result.error, kErrNone);
+    EXPECT_EQ(walk.error, kErrNone);
     EXPECT_EQ(walk.records, c.expected);
-    EXPECT_EQ(walk.result.rectCount, static_cast<std::int32_t>(c.expected.size()));
+    EXPECT_EQ(walk.chain.rectCount, static_cast<std::int32_t>(c.expected.size()));
     if (c.expected.empty()) {
-      EXPECT_EQ(walk.result.halfWidthTotal, 0);
+      EXPECT_EQ(walk.chain.halfWidthTotal, 0);
       EXPECT_EQ(walk.map.index, 0);
       EXPECT_EQ(walk.map.width, 30);
       EXPECT_EQ(walk.map.height, 20);
@@ -193,7 +191,7 @@ TEST(WalkPath, SharedVertexIsSampledAgain) {
     }
   }
   EXPECT_EQ(samples, (std::vector<std::pair<std::int32_t, double>>{{0, 0.0}, {0, 1.0}, {1, 0.0}}));
-  EXPECT_EQ(walk.result.rectCount, 1);  // the vertex lies in the one rectangle both times
+  EXPECT_EQ(walk.chain.rectCount, 1);  // the vertex lies in the one rectangle both times
 }
 
 TEST(WalkPath, RectanglePartlyOutsideIsCountedAndClipped) {
@@ -202,7 +200,7 @@ TEST(WalkPath, RectanglePartlyOutsideIsCountedAndClipped) {
   StraightSegmentPath path({{25.0, 10.0, 29.0, 10.0}});
   const Walk walk(path, 30, 20);
   ASSERT_EQ(walk.records, (std::vector<RectRecord>{{25, 10, 33, 10, 8, 8}}));
-  EXPECT_EQ(walk.result.halfWidthTotal, 8);
+  EXPECT_EQ(walk.chain.halfWidthTotal, 8);
   for (std::int32_t y = 0; y < 20; ++y) {
     for (std::int32_t x = 0; x < 30; ++x) {
       const bool inside = x >= 25 && y >= 2 && y <= 18;
@@ -217,9 +215,9 @@ TEST(WalkPath, ReturningOverOlderRectanglesPlacesNewOnes) {
   const Walk forward(out, 300, 300);
   const Walk round_trip(back, 300, 300);
   // Only the last rectangle stops a sample; the way back crosses older ones.
-  EXPECT_GT(round_trip.result.rectCount, forward.result.rectCount + 1);
+  EXPECT_GT(round_trip.chain.rectCount, forward.chain.rectCount + 1);
   const RectRecord& last = round_trip.records.back();
-  const std::int32_t last_index = round_trip.result.rectCount + 1;
+  const std::int32_t last_index = round_trip.chain.rectCount + 1;
   EXPECT_EQ(round_trip.map.index, last_index);
   EXPECT_TRUE(round_trip.map.holdsLast(last.anchorX, last.anchorY));
 }
@@ -243,7 +241,7 @@ TEST(WalkPath, StopsAtTheFirstFailingPathCall) {
     RecordingPath path(inner);
     path.FailAt(c.op, c.occurrence, kHostCode);
     const Walk walk(path, 300, 300);
-    EXPECT_EQ(walk.result.error, kHostCode);
+    EXPECT_EQ(walk.error, kHostCode);
     // Nothing follows the failing call but the release of a segment it had prepared.
     ASSERT_FALSE(path.calls().empty());
     const bool prepared = c.op == Op::kLength || c.op == Op::kEvaluate;
@@ -253,7 +251,7 @@ TEST(WalkPath, StopsAtTheFirstFailingPathCall) {
       EXPECT_EQ(path.calls().back().op, Op::kRelease);
       EXPECT_EQ(path.calls().back().segment, failed->segment);
     }
-    EXPECT_EQ(walk.result.rectCount, static_cast<std::int32_t>(walk.records.size()));
+    EXPECT_EQ(walk.chain.rectCount, static_cast<std::int32_t>(walk.records.size()));
   }
 }
 
@@ -275,13 +273,13 @@ TEST(WalkPath, MakesNoPathCallWithoutAUsableStart) {
     CoverageMap map;
     RandomGenerator width_rng;
     RandomGenerator ratio_rng;
-    RectList rects;
-    const WalkResult r = WalkPath(path, kSettings, 100, 100, c.with_map ? &map : nullptr, width_rng,
-                                  ratio_rng, rects, c.pending);
-    EXPECT_EQ(r.error, c.expected);
+    Chain chain;
+    EXPECT_EQ(WalkPath(path, kSettings, 100, 100, c.with_map ? &map : nullptr, width_rng, ratio_rng,
+                       chain, c.pending),
+              c.expected);
     EXPECT_TRUE(path.calls().empty());
-    EXPECT_TRUE(rects.empty());
-    EXPECT_EQ(r.rectCount, 0);
+    EXPECT_TRUE(chain.rects.empty());
+    EXPECT_EQ(chain.rectCount, 0);
   }
 }
 
@@ -311,7 +309,7 @@ TEST(WalkPath, SamplesOnlyWhatCanReachTheImage) {
     const Walk all(everything, 30, 20);
     const Walk some(reachable, 30, 20);
     EXPECT_EQ(some.records, all.records);
-    EXPECT_EQ(some.result.halfWidthTotal, all.result.halfWidthTotal);
+    EXPECT_EQ(some.chain.halfWidthTotal, all.chain.halfWidthTotal);
     EXPECT_EQ(some.map, all.map);
     // The samples evaluated are those of the full walk whose pixel lies inside.
     std::vector<std::pair<std::int32_t, double>> inside;
@@ -347,7 +345,7 @@ TEST(WalkPath, FarAwaySegmentCostsItsVisiblePart) {
   const Walk walk(far, 30, 20);
   StraightSegmentPath near({{40.0, 5.0, -40.0, 5.0}});
   const Walk expected(near, 30, 20);
-  ASSERT_GT(expected.result.rectCount, 0);
+  ASSERT_GT(expected.chain.rectCount, 0);
   EXPECT_EQ(walk.records, expected.records);
   EXPECT_EQ(far.EvaluatedTs().size(), 30u);
   EXPECT_EQ(far.EvaluatedTs().front(), 1e9 - 29.0);
@@ -360,11 +358,11 @@ TEST(WalkPath, SameInputsSameChain) {
   const ChainSettings settings{7, 0.25, 0.5, 0.7, {}};
   const Walk a(path, 64, 48, settings, 1234);
   const Walk b(path, 64, 48, settings, 1234);
-  ASSERT_GT(a.result.rectCount, 10);
+  ASSERT_GT(a.chain.rectCount, 10);
   EXPECT_EQ(a.records, b.records);
   EXPECT_EQ(a.map, b.map);
-  EXPECT_EQ(a.result.rectCount, b.result.rectCount);
-  EXPECT_EQ(a.result.halfWidthTotal, b.result.halfWidthTotal);
+  EXPECT_EQ(a.chain.rectCount, b.chain.rectCount);
+  EXPECT_EQ(a.chain.halfWidthTotal, b.chain.halfWidthTotal);
   EXPECT_EQ(a.width_rng.state(), b.width_rng.state());
   EXPECT_EQ(a.ratio_rng.state(), b.ratio_rng.state());
 }

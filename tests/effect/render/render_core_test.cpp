@@ -17,7 +17,13 @@ PreRenderData Settings(ControlValues controls = {}) {
   return DerivePreRenderData(controls, 1, 1);
 }
 
-TEST(PrepareFrame, WorksOutTheDrawingValuesOncePerRender) {
+// The frame of a render over a small layer with no pixels: enough for its values.
+RenderFrame FrameOf(const PreRenderData& s) {
+  const ImageView layer{nullptr, 4, 3, 4};
+  return MakeRenderFrame(s, PixelFormat::k8, layer, layer, nullptr);
+}
+
+TEST(MakeRenderFrame, WorksOutTheDrawingValuesOncePerRender) {
   const struct {
     double brightness;
     double gain;
@@ -26,18 +32,17 @@ TEST(PrepareFrame, WorksOutTheDrawingValuesOncePerRender) {
     ControlValues controls;
     controls.edge_brightness = g.brightness;
     const PreRenderData s = Settings(controls);
-    RenderFrame frame;
-    frame.settings = &s;
-    PrepareFrame(frame);
-    EXPECT_EQ(frame.edge_gain, g.gain) << g.brightness;
-    EXPECT_EQ(frame.edge_inset, 0);
-    EXPECT_EQ(frame.edge_color16, (Pixel16{32768, 32768, 32768, 32768}));
-    EXPECT_EQ(frame.edge_color_float, (PixelFloat{1.0f, 1.0f, 1.0f, 1.0f}));
+    const RenderFrame frame = FrameOf(s);
+    EXPECT_EQ(frame.draw.edge_gain, g.gain) << g.brightness;
+    EXPECT_EQ(frame.draw.edge_inset, 0);
+    EXPECT_EQ(frame.draw.edge_color16, (Pixel16{32768, 32768, 32768, 32768}));
+    EXPECT_EQ(frame.draw.edge_color_float, (PixelFloat{1.0f, 1.0f, 1.0f, 1.0f}));
   }
 }
 
-// The reveal and the drawing read their settings from the frame, not from the record.
-TEST(PrepareFrame, HandsTheRevealAndTheDrawingTheirSettings) {
+// The drawing reads its settings from its own values; the reveal reads Mode and Time from
+// the record the frame points at.
+TEST(MakeRenderFrame, HandsTheRevealAndTheDrawingTheirSettings) {
   ControlValues controls;
   controls.mode = kModeDiscrete2;
   controls.time_fixed = 30 << 16;
@@ -45,25 +50,21 @@ TEST(PrepareFrame, HandsTheRevealAndTheDrawingTheirSettings) {
   controls.edge_color = {10, 20, 30, 40};
   controls.invert = 1;
   const PreRenderData s = Settings(controls);
-  RenderFrame frame;
-  frame.settings = &s;
-  PrepareFrame(frame);
-  EXPECT_EQ(frame.mode, kModeDiscrete2);
-  EXPECT_EQ(frame.time, s.time);
-  EXPECT_EQ(frame.edge_mode, kEdgeModeColor);
-  EXPECT_EQ(frame.edge_color, (Pixel8{10, 20, 30, 40}));
-  EXPECT_EQ(frame.invert, 1);
+  const RenderFrame frame = FrameOf(s);
+  ASSERT_EQ(frame.settings, &s);
+  EXPECT_EQ(frame.settings->mode, kModeDiscrete2);
+  EXPECT_EQ(frame.draw.edge_mode, kEdgeModeColor);
+  EXPECT_EQ(frame.draw.edge_color, (Pixel8{10, 20, 30, 40}));
+  EXPECT_EQ(frame.draw.invert, 1);
 }
 
-TEST(PrepareFrame, SeedsBothGeneratorsAndDropsTheirFirstDraw) {
+TEST(MakeRenderFrame, SeedsBothGeneratorsAndDropsTheirFirstDraw) {
   const std::int32_t seeds[][2] = {{0, 100}, {50000, 50100}, {2147483647, -2147483549}};
   for (const auto& seed : seeds) {
     ControlValues controls;
     controls.seed = seed[0];
     const PreRenderData s = Settings(controls);
-    RenderFrame frame;
-    frame.settings = &s;
-    PrepareFrame(frame);
+    const RenderFrame frame = FrameOf(s);
     RandomGenerator width;
     width.setSeed(seed[0]);
     width.nextInt();
@@ -81,15 +82,16 @@ TEST(ComputeChain, PlacesTheWorkedExampleChain) {
   controls.max_width = 20;  // half width 10
   const PreRenderData s = Settings(controls);
   StraightSegmentPath path({{10.0, 50.0, 209.0, 50.0}});
-  const Chain chain = ComputeChain(s, 300, 300, path);
-  ASSERT_EQ(chain.error, kErrNone);
-  ASSERT_GE(chain.records.size(), 3u);
-  EXPECT_EQ(chain.records[0], (RectRecord{10, 50, 18, 50, 8, 8}));
-  EXPECT_EQ(chain.records[1], (RectRecord{27, 50, 32, 50, 5, 5}));
-  EXPECT_EQ(chain.records[2], (RectRecord{38, 50, 46, 50, 8, 8}));
-  EXPECT_EQ(chain.rectCount, 15);
-  EXPECT_EQ(chain.halfWidthTotal, 100);
-  EXPECT_EQ(chain.records.size(), 15u);
+  const PlacedChain placed = ComputeChain(s, 300, 300, path);
+  ASSERT_EQ(placed.error, kErrNone);
+  const std::vector<RectRecord> records(placed.chain.rects.begin(), placed.chain.rects.end());
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[0], (RectRecord{10, 50, 18, 50, 8, 8}));
+  EXPECT_EQ(records[1], (RectRecord{27, 50, 32, 50, 5, 5}));
+  EXPECT_EQ(records[2], (RectRecord{38, 50, 46, 50, 8, 8}));
+  EXPECT_EQ(placed.chain.rectCount, 15);
+  EXPECT_EQ(placed.chain.halfWidthTotal, 100);
+  EXPECT_EQ(records.size(), 15u);
 }
 
 template <class P>

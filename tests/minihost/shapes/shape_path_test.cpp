@@ -280,15 +280,11 @@ std::vector<RectRecord> ChainOf(MaskPath& path, std::int32_t w, std::int32_t h) 
   SeedForRender(width_rng, 7);
   SeedForRender(ratio_rng, 107);
   CoverageMap map;
-  RectList rects;
-  const WalkResult r =
-      WalkPath(path, {6, 0.2, 1.0, 0.5, {}}, w, h, &map, width_rng, ratio_rng, rects, kErrNone);
-  EXPECT_EQ(r.error, kErrNone);
-  std::vector<RectRecord> records;
-  for (const RectNode* n = rects.first(); n != nullptr; n = n->next) {
-    records.push_back(n->record);
-  }
-  return records;
+  Chain chain;
+  EXPECT_EQ(
+      WalkPath(path, {6, 0.2, 1.0, 0.5, {}}, w, h, &map, width_rng, ratio_rng, chain, kErrNone),
+      kErrNone);
+  return {chain.rects.begin(), chain.rects.end()};
 }
 
 // Curved pieces bound their reach conservatively: every sample that lands inside the image
