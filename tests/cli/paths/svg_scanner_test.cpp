@@ -45,48 +45,35 @@ TEST(SvgScanner, FlagsAreOneCharacterEach) {
 TEST(SvgScanner, ListsTakeOneCommaBetweenNumbers) {
   EXPECT_EQ(SvgScanner(" 1,2 3 , 4\f", "list").numbers(), (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(SvgScanner("", "list").numbers(), std::vector<double>{});
-  struct Case {
-    const char* text;
-    std::size_t offset;
-    const char* message;
-  };
-  const Case cases[] = {
-      {",1", 0, "expected a number, found ','"},
-      {"1,,2", 2, "expected a number, found ','"},
-      {"1,2,", 4, "expected a number, found the end of the list"},
-      {"1 x", 2, "expected a number, found 'x'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      SvgScanner(c.text, "list").numbers();
-      ADD_FAILURE() << "accepted";
-    } catch (const SvgSyntaxError& e) {
-      EXPECT_EQ(e.offset(), c.offset);
-      EXPECT_EQ(std::string(e.what()), c.message);
-      EXPECT_FALSE(e.outOfRange());
-    }
-  }
 }
 
 TEST(SvgScanner, FailuresSayWhereAndWhatWasExpected) {
+  using Read = void (*)(SvgScanner&);
+  const Read list = [](SvgScanner& in) { in.numbers(); };
+  const Read radius = [](SvgScanner& in) { in.number("a radius"); };
   struct Case {
     const char* text;
+    Read read;
     std::size_t offset;
     const char* message;
     bool outOfRange;
   };
   const Case cases[] = {
-      {"  -x", 2, "expected a radius, found '-'", false},
-      {"1e", 2, "expected digits of the exponent, found the end of the data", false},
-      {"1e+y", 3, "expected digits of the exponent, found 'y'", false},
-      {" 1e999", 1, "expected a number in range, found '1'", true},
-      {"-1e400", 0, "expected a number in range, found '-'", true},
+      {",1", list, 0, "expected a number, found ','", false},
+      {"1,,2", list, 2, "expected a number, found ','", false},
+      {"1,2,", list, 4, "expected a number, found the end of the list", false},
+      {"1 x", list, 2, "expected a number, found 'x'", false},
+      {"  -x", radius, 2, "expected a radius, found '-'", false},
+      {"1e", radius, 2, "expected digits of the exponent, found the end of the list", false},
+      {"1e+y", radius, 3, "expected digits of the exponent, found 'y'", false},
+      {" 1e999", radius, 1, "expected a number in range, found '1'", true},
+      {"-1e400", radius, 0, "expected a number in range, found '-'", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    SvgScanner in(c.text, "list");
     try {
-      SvgScanner(c.text, "data").number("a radius");
+      c.read(in);
       ADD_FAILURE() << "accepted";
     } catch (const SvgSyntaxError& e) {
       EXPECT_EQ(e.offset(), c.offset);
