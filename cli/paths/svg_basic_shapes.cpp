@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
-#include "cli/paths/svg_number.h"
+#include "cli/paths/svg_scanner.h"
 
 namespace boxwander::cli {
 namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 // Shortest text that reads back as the same double, so the path data parser sees exactly
 // the numbers computed here.
@@ -99,26 +95,11 @@ std::string Poly(const SvgElement& element, bool closed) {
   const std::string* text = element.attribute("points");
   if (text == nullptr)
     return "";
-  const std::string_view t = *text;
   std::vector<double> v;
-  std::size_t pos = 0;
-  const auto skip = [&] {
-    while (pos < t.size() && IsSpace(t[pos]))
-      ++pos;
-  };
-  skip();
-  while (pos < t.size()) {
-    if (!v.empty() && t[pos] == ',') {
-      ++pos;
-      skip();
-    }
-    const SvgNumber n = ScanSvgNumber(t, pos);
-    if (n.status != SvgNumber::Status::kOk) {
-      throw CliError("points, offset " + std::to_string(n.end) + ": expected a number");
-    }
-    v.push_back(n.value);
-    pos = n.end;
-    skip();
+  try {
+    v = SvgScanner(*text, "list").numbers();
+  } catch (const SvgSyntaxError& e) {
+    throw CliError("points, offset " + std::to_string(e.offset()) + ": expected a number");
   }
   if (v.size() % 2 != 0)
     throw CliError("points: an odd count of coordinates");

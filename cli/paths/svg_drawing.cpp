@@ -10,24 +10,14 @@
 #include "cli/paths/svg_basic_shapes.h"
 #include "cli/paths/svg_document.h"
 #include "cli/paths/svg_path_data.h"
+#include "cli/paths/svg_scanner.h"
 #include "cli/paths/svg_transform.h"
 
 namespace boxwander::cli {
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back()))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Lower(std::string text) {
+std::string Lower(std::string_view view) {
+  std::string text(view);
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
@@ -36,7 +26,7 @@ std::string Lower(std::string text) {
 // display="none", as an attribute or in the style attribute (the only style read: it
 // decides whether anything is drawn at all).
 bool DisplayNone(const SvgElement& e) {
-  if (const std::string* d = e.attribute("display"); d && Trim(*d) == "none")
+  if (const std::string* d = e.attribute("display"); d && TrimSpaces(*d) == "none")
     return true;
   const std::string* style = e.attribute("style");
   if (!style)
@@ -50,10 +40,10 @@ bool DisplayNone(const SvgElement& e) {
     const std::size_t colon = declaration.find(':');
     if (colon == std::string_view::npos)
       continue;
-    if (Lower(Trim(declaration.substr(0, colon))) == "display") {
-      std::string value = Lower(Trim(declaration.substr(colon + 1)));
+    if (Lower(TrimSpaces(declaration.substr(0, colon))) == "display") {
+      std::string value = Lower(TrimSpaces(declaration.substr(colon + 1)));
       if (const std::size_t bang = value.find('!'); bang != std::string::npos)
-        value = Trim(std::string_view(value).substr(0, bang));
+        value = std::string(TrimSpaces(std::string_view(value).substr(0, bang)));
       none = value == "none";  // the last declaration wins
     }
   }
@@ -78,7 +68,8 @@ class Walker {
     const std::string* vbText = svg.attribute("viewBox");
     const auto absolute = [&](const char* name, LengthAxis axis) -> std::optional<double> {
       const std::string* v = svg.attribute(name);
-      if (!v || Trim(*v).empty() || Trim(*v) == "auto" || Trim(*v).back() == '%')
+      const std::string_view t = v ? TrimSpaces(*v) : std::string_view();
+      if (t.empty() || t == "auto" || t.back() == '%')
         return std::nullopt;
       return ParseLength(*v, none, axis);
     };
@@ -222,7 +213,7 @@ class Walker {
   void nested(const SvgElement& svg, const Affine& ctm, const SvgViewport& port) {
     const auto length = [&](const char* name, LengthAxis axis, const char* fallback) {
       const std::string* v = svg.attribute(name);
-      const std::string text = v && Trim(*v) != "auto" ? *v : fallback;
+      const std::string text = v && TrimSpaces(*v) != "auto" ? *v : fallback;
       return ParseLength(text, port, axis);
     };
     double x = 0.0, y = 0.0, w = 0.0, h = 0.0;

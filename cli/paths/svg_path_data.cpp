@@ -4,7 +4,7 @@
 #include <numbers>
 #include <optional>
 
-#include "cli/paths/svg_number.h"
+#include "cli/paths/svg_scanner.h"
 #include "common/truncate.h"
 
 namespace boxwander::cli {
@@ -27,79 +27,6 @@ ShapePoint operator-(ShapePoint a, ShapePoint b) {
 ShapePoint operator*(double f, ShapePoint a) {
   return {f * a.x, f * a.y};
 }
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Characters, with the position in the data, for reading path data.
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-
-  std::size_t position() const { return pos_; }
-  bool atEnd() const { return pos_ >= text_.size(); }
-  char peek() const { return atEnd() ? '\0' : text_[pos_]; }
-  void advance() { ++pos_; }
-
-  void skipSpaces() {
-    while (!atEnd() && IsSpace(text_[pos_]))
-      ++pos_;
-  }
-  // Whitespace with at most one comma among it.
-  void skipSeparator() {
-    skipSpaces();
-    if (peek() == ',') {
-      ++pos_;
-      skipSpaces();
-    }
-  }
-  // Whether a number can start here (after optional separators have been skipped).
-  bool atNumber() const {
-    const char c = peek();
-    return IsDigit(c) || c == '+' || c == '-' || c == '.';
-  }
-
-  [[noreturn]] void fail(const std::string& expected) const { fail(pos_, expected); }
-  [[noreturn]] void fail(std::size_t at, const std::string& expected) const {
-    const std::string found =
-        at >= text_.size() ? "the end of the data" : "'" + std::string(1, text_[at]) + "'";
-    throw PathDataError(at, "expected " + expected + ", found " + found);
-  }
-
-  double number(const char* what) {
-    skipSpaces();
-    const SvgNumber n = ScanSvgNumber(text_, pos_);
-    switch (n.status) {
-      case SvgNumber::Status::kOk:
-        break;
-      case SvgNumber::Status::kNoDigits:
-        fail(n.end, what);
-      case SvgNumber::Status::kNoExponentDigits:
-        fail(n.end, "digits of the exponent");
-      case SvgNumber::Status::kOutOfRange:
-        throw PathDataError(n.end, "number out of range");
-    }
-    pos_ = n.end;
-    return n.value;
-  }
-
-  bool flag(const char* what) {
-    skipSpaces();
-    const char c = peek();
-    if (c != '0' && c != '1')
-      fail(what);
-    ++pos_;
-    return c == '1';
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
 
 // The subpaths as they are read, and the drawing state between commands.
 class ShapeBuilder {
@@ -252,10 +179,9 @@ void ArcTo(ShapeBuilder& out, ShapePoint from, double rx, double ry, double rota
   }
 }
 
-}  // namespace
-
-std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
-  Scanner in(data);
+// The reading itself: the scanner's failures are put in path data's words by the caller.
+std::vector<MaskShape> Read(std::string_view data) {
+  SvgScanner in(data, "data");
   ShapeBuilder out;
   in.skipSpaces();
   if (in.atEnd()) {
@@ -269,7 +195,7 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
   std::optional<ShapePoint> lastQuad;
   char command = '\0';
   while (true) {
-    in.skipSeparator();
+    in.skipSpacesOrComma();
     if (in.atEnd())
       break;
     const std::size_t at = in.position();
@@ -283,9 +209,9 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
     const bool relative = command >= 'a' && command <= 'z';
     const ShapePoint base = relative ? out.current() : ShapePoint{};
     const auto point = [&]() {
-      const double x = in.number("a number");
-      in.skipSeparator();
-      const double y = in.number("a number");
+      const double x = in.number();
+      in.skipSpacesOrComma();
+      const double y = in.number();
       return ShapePoint{x, y} + base;
     };
     std::optional<ShapePoint> nextCubic;
@@ -303,22 +229,22 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
         break;
       case 'H':
       case 'h': {
-        const double x = in.number("a number");
+        const double x = in.number();
         out.lineTo({relative ? base.x + x : x, out.current().y});
         break;
       }
       case 'V':
       case 'v': {
-        const double y = in.number("a number");
+        const double y = in.number();
         out.lineTo({out.current().x, relative ? base.y + y : y});
         break;
       }
       case 'C':
       case 'c': {
         const ShapePoint c1 = point();
-        in.skipSeparator();
+        in.skipSpacesOrComma();
         const ShapePoint c2 = point();
-        in.skipSeparator();
+        in.skipSpacesOrComma();
         const ShapePoint p = point();
         out.cubicTo(c1, c2, p);
         nextCubic = c2;
@@ -329,7 +255,7 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
         const ShapePoint cur = out.current();
         const ShapePoint c1 = lastCubic ? cur + (cur - *lastCubic) : cur;
         const ShapePoint c2 = point();
-        in.skipSeparator();
+        in.skipSpacesOrComma();
         const ShapePoint p = point();
         out.cubicTo(c1, c2, p);
         nextCubic = c2;
@@ -343,7 +269,7 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
         ShapePoint q;
         if (command == 'Q' || command == 'q') {
           q = point();
-          in.skipSeparator();
+          in.skipSpacesOrComma();
         } else {
           q = lastQuad ? cur + (cur - *lastQuad) : cur;
         }
@@ -356,15 +282,15 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
       case 'A':
       case 'a': {
         const double rx = in.number("a radius");
-        in.skipSeparator();
+        in.skipSpacesOrComma();
         const double ry = in.number("a radius");
-        in.skipSeparator();
+        in.skipSpacesOrComma();
         const double rotation = in.number("an angle");
-        in.skipSeparator();
-        const bool large = in.flag("a flag '0' or '1'");
-        in.skipSeparator();
-        const bool sweep = in.flag("a flag '0' or '1'");
-        in.skipSeparator();
+        in.skipSpacesOrComma();
+        const bool large = in.flag();
+        in.skipSpacesOrComma();
+        const bool sweep = in.flag();
+        in.skipSpacesOrComma();
         ArcTo(out, out.current(), rx, ry, rotation, large, sweep, point());
         break;
       }
@@ -379,6 +305,16 @@ std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
     lastQuad = nextQuad;
   }
   return out.take();
+}
+
+}  // namespace
+
+std::vector<MaskShape> ParseSvgPathData(std::string_view data) {
+  try {
+    return Read(data);
+  } catch (const SvgSyntaxError& e) {
+    throw PathDataError(e.offset(), e.outOfRange() ? "number out of range" : e.what());
+  }
 }
 
 }  // namespace boxwander::cli

@@ -7,37 +7,27 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
-#include "cli/paths/svg_number.h"
+#include "cli/paths/svg_scanner.h"
 
 namespace boxwander::cli {
-namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 double SvgViewport::diagonal() const {
   return std::sqrt((width * width + height * height) / 2.0);
 }
 
 double ParseLength(std::string_view text, const SvgViewport& viewport, LengthAxis axis) {
-  const std::string_view t = Trim(text);
-  const SvgNumber n = ScanSvgNumber(t, 0);
-  // CSS numbers, unlike path data, need digits after a point: renderers refuse "10.".
-  if (n.status != SvgNumber::Status::kOk || t[n.end - 1] == '.') {
+  const std::string_view t = TrimSpaces(text);
+  SvgScanner in(t, "length");
+  double number = 0.0;
+  try {
+    number = in.number();
+    // CSS numbers, unlike path data, need digits after a point: renderers refuse "10.".
+    if (t[in.position() - 1] == '.')
+      in.fail("a digit after the point");
+  } catch (const SvgSyntaxError&) {
     throw CliError("'" + std::string(text) + "' is not a length");
   }
-  const std::string_view unit = t.substr(n.end);
+  const std::string_view unit = t.substr(in.position());
   double factor = 1.0;
   if (unit.empty() || unit == "px") {
     factor = 1.0;
@@ -63,35 +53,22 @@ double ParseLength(std::string_view text, const SvgViewport& viewport, LengthAxi
   } else {
     throw CliError("'" + std::string(text) + "' is not a length (unknown unit)");
   }
-  const double value = n.value * factor;
+  const double value = number * factor;
   if (!std::isfinite(value))
     throw CliError("'" + std::string(text) + "' is out of range");
   return value;
 }
 
 ViewBox ParseViewBox(std::string_view text) {
+  const std::string malformed = "viewBox \"" + std::string(text) + "\" is not four numbers";
   std::vector<double> v;
-  std::size_t pos = 0;
-  const auto skip = [&] {
-    while (pos < text.size() && IsSpace(text[pos]))
-      ++pos;
-  };
-  skip();
-  while (pos < text.size()) {
-    if (!v.empty() && text[pos] == ',') {
-      ++pos;
-      skip();
-    }
-    const SvgNumber n = ScanSvgNumber(text, pos);
-    if (n.status != SvgNumber::Status::kOk || v.size() == 4) {
-      throw CliError("viewBox \"" + std::string(text) + "\" is not four numbers");
-    }
-    v.push_back(n.value);
-    pos = n.end;
-    skip();
+  try {
+    v = SvgScanner(text, "list").numbers();
+  } catch (const SvgSyntaxError&) {
+    throw CliError(malformed);
   }
   if (v.size() != 4)
-    throw CliError("viewBox \"" + std::string(text) + "\" is not four numbers");
+    throw CliError(malformed);
   if (v[2] < 0.0 || v[3] < 0.0)
     throw CliError("viewBox \"" + std::string(text) + "\" has a negative size");
   return {v[0], v[1], v[2], v[3]};
