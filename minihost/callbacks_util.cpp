@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/correctly_rounded_hypot.h"
 #include "minihost/callbacks.h"
 #include "minihost/host_call.h"
 #include "minihost/host_frame.h"
@@ -243,7 +244,9 @@ PF_UtilCallbacks Utils() noexcept {
   cb.host_dispose_handle = &DisposeHandle;
   cb.ansi.ceil = [](double x) { return std::ceil(x); };
   cb.ansi.floor = [](double x) { return std::floor(x); };
-  cb.ansi.hypot = [](double x, double y) { return std::hypot(x, y); };
+  // Correctly rounded, so that the module computes the same chain on every platform: the C
+  // libraries' hypot differ in the last bit, and placement truncates what follows from it.
+  cb.ansi.hypot = [](double x, double y) { return CorrectlyRoundedHypot(x, y); };
   cb.ansi.pow = [](double x, double y) { return std::pow(x, y); };
   cb.ansi.sprintf = &Sprintf;
   cb.ansi.strcpy = &Strcpy;

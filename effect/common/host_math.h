@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/correctly_rounded_hypot.h"
+
 namespace boxwander {
 
 using PowFn = double (*)(double, double);
@@ -9,14 +11,14 @@ using HypotFn = double (*)(double, double);
 
 // The math functions the chain and the edge colours take from the host: inside a host its
 // own pow and hypot, so that the module computes with the host's results; elsewhere (null)
-// the standard ones.
+// the standard pow and the correctly rounded hypot, which our host serves too.
 struct HostMath {
   PowFn pow = nullptr;
   HypotFn hypot = nullptr;
 
   double Pow(double x, double y) const { return pow != nullptr ? pow(x, y) : std::pow(x, y); }
   double Hypot(double x, double y) const {
-    return hypot != nullptr ? hypot(x, y) : std::hypot(x, y);
+    return hypot != nullptr ? hypot(x, y) : CorrectlyRoundedHypot(x, y);
   }
 };
 
