@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/double_double.h"
 #include "common/exact_arithmetic.h"
 
 namespace boxwander {
@@ -15,28 +16,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // ln 2 as a sum of two doubles, about 2^-106 close.
 constexpr Pair kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 
-// Double-double arithmetic: values hi + lo with |lo| at most half an ulp of hi.
-Pair Normalize(double hi, double lo) {
-  return exact::TwoSum(hi, lo);
-}
-Pair Add(Pair a, Pair b) {
-  const Pair s = exact::TwoSum(a.hi, b.hi);
-  return Normalize(s.hi, s.lo + (a.lo + b.lo));
-}
-Pair Multiply(Pair a, Pair b) {
-  const Pair p = exact::TwoProduct(a.hi, b.hi);
-  return Normalize(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-Pair Divide(Pair a, Pair b) {
-  const double q = a.hi / b.hi;
-  // a - q b, exactly up to the low parts' products.
-  const Pair qb = exact::TwoProduct(q, b.hi);
-  const double rest = (((a.hi - qb.hi) - qb.lo) + a.lo) - q * b.lo;
-  return Normalize(q, rest / b.hi);
-}
-Pair Reciprocal(int n) {
-  return Divide({1.0, 0.0}, {static_cast<double>(n), 0.0});
-}
+using dd::Add;
+using dd::Divide;
+using dd::Multiply;
+using dd::Normalize;
+using dd::Reciprocal;
 
 // ln m for m in [0.7, 1.42]: 2 atanh(s) with s = (m - 1) / (m + 1), |s| < 0.172, summed as
 // s (2 + 2 s^2 / 3 + 2 s^4 / 5 + ...) until the terms fall below 2^-110 of the sum.
