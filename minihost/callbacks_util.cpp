@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "common/correctly_rounded_hypot.h"
+#include "common/portable_pow.h"
 #include "minihost/callbacks.h"
 #include "minihost/host_call.h"
 #include "minihost/host_frame.h"
@@ -243,8 +245,11 @@ PF_UtilCallbacks Utils() noexcept {
   cb.host_dispose_handle = &DisposeHandle;
   cb.ansi.ceil = [](double x) { return std::ceil(x); };
   cb.ansi.floor = [](double x) { return std::floor(x); };
-  cb.ansi.hypot = [](double x, double y) { return std::hypot(x, y); };
-  cb.ansi.pow = [](double x, double y) { return std::pow(x, y); };
+  // The same bits on every platform, so that the module computes the same chain and edges
+  // everywhere: the C libraries' hypot and pow differ in the last bit, and placement
+  // truncates what follows from them.
+  cb.ansi.hypot = [](double x, double y) { return CorrectlyRoundedHypot(x, y); };
+  cb.ansi.pow = [](double x, double y) { return PortablePow(x, y); };
   cb.ansi.sprintf = &Sprintf;
   cb.ansi.strcpy = &Strcpy;
   return cb;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/correctly_rounded_hypot.h"
+
 namespace boxwander::minihost {
 
 struct ScaledPath::Prepared {
@@ -44,9 +46,10 @@ ErrorCode ScaledPath::prepareSegment(std::int32_t segment, std::int32_t frequenc
       err = source_->evaluateAt(segment, p->source, p->sourceLength * i / (n - 1), q);
       const double x = q.x * sx_;
       const double y = q.y * sy_;
-      p->table[static_cast<std::size_t>(i)] =
-          i == 0 ? 0.0
-                 : p->table[static_cast<std::size_t>(i - 1)] + std::hypot(x - lastX, y - lastY);
+      p->table[static_cast<std::size_t>(i)] = i == 0
+                                                  ? 0.0
+                                                  : p->table[static_cast<std::size_t>(i - 1)] +
+                                                        CorrectlyRoundedHypot(x - lastX, y - lastY);
       lastX = x;
       lastY = y;
     }

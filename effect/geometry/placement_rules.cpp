@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/portable_atan2.h"
 #include "common/truncate.h"
 
 namespace boxwander {
@@ -31,9 +32,12 @@ std::int32_t HalfHeightFor(std::int32_t size, double ratio) {
   return TruncateToInt32(std::fabs(static_cast<double>(size) / ratio) + 0.5);
 }
 
+// The angles come from the portable atan2: on a path along the rectangle's diagonal (45
+// degrees at ratio 1) h equals a bound exactly, and one last bit of a platform's atan2
+// would turn the strict comparison; the correctly rounded angles decide as glibc's do.
 GrowDirection HeadingGrowDirection(double dx, double dy, double ratio) {
-  const double d = std::atan2(1.0, ratio) * 180.0 / kPi;
-  const double h = std::atan2(-dx, dy) * 180.0 / kPi + 180.0;
+  const double d = PortableAtan2(1.0, ratio) * 180.0 / kPi;
+  const double h = PortableAtan2(-dx, dy) * 180.0 / kPi + 180.0;
   if (90.0 - d > h) {
     return GrowDirection::kUp;
   }
@@ -114,9 +118,10 @@ GrowDirection GrowAwayFrom(AttachSide side) {
 
 bool FollowsTangent(GrowDirection grow, double dx, double dy, double ratio) {
   const bool horizontal = grow == GrowDirection::kRight || grow == GrowDirection::kLeft;
-  const double a = horizontal ? std::atan2(std::fabs(dy), std::fabs(dx))
-                              : std::atan2(std::fabs(dx), std::fabs(dy));
-  const double limit = horizontal ? std::atan2(1.0, ratio) : std::atan2(ratio, 1.0);
+  // Portable angles, as in the heading rule: on the diagonal a equals the limit.
+  const double a = horizontal ? PortableAtan2(std::fabs(dy), std::fabs(dx))
+                              : PortableAtan2(std::fabs(dx), std::fabs(dy));
+  const double limit = horizontal ? PortableAtan2(1.0, ratio) : PortableAtan2(ratio, 1.0);
   return a <= limit;  // false for NaN: the corner rule
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "common/correctly_rounded_hypot.h"
 #include "common/truncate.h"
 
 namespace boxwander {
@@ -12,7 +13,7 @@ namespace boxwander {
 StraightSegmentPath::StraightSegmentPath(const std::vector<Segment>& segments) {
   segments_.reserve(segments.size());
   for (const Segment& s : segments) {
-    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const double length = CorrectlyRoundedHypot(s.x1 - s.x0, s.y1 - s.y0);
     Prepared p{s.x0, s.y0, 0.0, 0.0, length};
     // A zero-length segment has no direction; dividing would give NaN.
     if (length != 0.0) {

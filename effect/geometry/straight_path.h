@@ -7,10 +7,10 @@
 
 namespace boxwander {
 
-// A MaskPath of straight segments. Length is std::hypot of the span, the unit direction
-// is worked out once per segment, and a point is start + t * direction; a zero-length
-// segment gives its start and direction (0, 0). The arithmetic is fixed: results are
-// compared bit for bit.
+// A MaskPath of straight segments. Length is the correctly rounded hypot of the span (the
+// same bits on every platform), the unit direction is worked out once per segment, and a
+// point is start + t * direction; a zero-length segment gives its start and direction
+// (0, 0). The arithmetic is fixed: results are compared bit for bit.
 class StraightSegmentPath final : public MaskPath {
  public:
   struct Segment {

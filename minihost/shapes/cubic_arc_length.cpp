@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/correctly_rounded_hypot.h"
+
 namespace boxwander::shapes {
 namespace {
 
@@ -34,7 +36,7 @@ CubicArcLength::CubicArcLength(const ShapePiece& piece)
   double polygon = 0.0;
   for (int i = 0; i < 3; ++i) {
     const ShapePoint d = Sub(p_[i + 1], p_[i]);
-    polygon += std::hypot(d.x, d.y);
+    polygon += CorrectlyRoundedHypot(d.x, d.y);
   }
   bool finite = std::isfinite(polygon);
   for (const ShapePoint& p : p_) {
@@ -83,7 +85,7 @@ double CubicArcLength::speed(double u) const noexcept {
   const ShapePoint d2 = Sub(p_[3], p_[2]);
   const double dx = 3.0 * (v * v * d0.x + 2.0 * v * u * d1.x + u * u * d2.x);
   const double dy = 3.0 * (v * v * d0.y + 2.0 * v * u * d1.y + u * u * d2.y);
-  return std::hypot(dx, dy);
+  return CorrectlyRoundedHypot(dx, dy);
 }
 
 double CubicArcLength::lengthBetween(double a, double b) const noexcept {

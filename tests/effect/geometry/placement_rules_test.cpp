@@ -82,6 +82,14 @@ TEST(PlacementRules, HeadingGrowDirection) {
       // angle * 180 / pi, not angle * (180 / pi).
       {"diagonal of W/H -1", 0.1, -1.0, 0.1, GrowDirection::kUp},
       {"diagonal of W/H 0.1", 1.2589254117941673, -1.0, 1.2589254117941673, GrowDirection::kRight},
+      // Unit directions on the diagonal, and the diagonals of W/H 1, where one last bit of
+      // either angle turns the comparison: the correctly rounded angles decide.
+      {"unit diagonal", 0.7071067811865475, -0.7071067811865475, 1.0, GrowDirection::kRight},
+      {"unit diagonal back", -0.7071067811865475, -0.7071067811865475, 1.0, GrowDirection::kUp},
+      {"W/H 1, right and up", 10.0, -1.0, 10.0, GrowDirection::kRight},
+      {"W/H 1, right and down", 10.0, 1.0, 10.0, GrowDirection::kRight},
+      {"W/H 1, left and down", -10.0, 1.0, 10.0, GrowDirection::kLeft},
+      {"W/H 1, left and up", -10.0, -1.0, 10.0, GrowDirection::kUp},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HeadingGrowDirection(c.dx, c.dy, c.ratio), c.expected) << c.name;
