@@ -168,7 +168,7 @@ ControlValues UnitVectorControls() {
 
 std::uint64_t ChainHash(const Chain& chain) {
   std::uint64_t h = kFnvStart;
-  for (const RectRecord& r : chain.records) {
+  for (const RectRecord& r : chain.rects) {
     for (const std::int32_t v :
          {r.anchorX, r.anchorY, r.centerX, r.centerY, r.halfWidth, r.halfHeight}) {
       h = Fnv(h, static_cast<std::uint32_t>(v));
@@ -180,10 +180,11 @@ std::uint64_t ChainHash(const Chain& chain) {
 TEST(SceneHashes, AUnitVectorWhoseHypotenuseThePlatformsRoundApartGivesOneChain) {
   const std::shared_ptr<MaskPath> path = UnitVectorPath();
   const ControlValues c = UnitVectorControls();
-  const Chain chain = ComputeChain(DerivePreRenderData(c, 1, 1), kFullW, kFullH, *path);
-  ASSERT_EQ(chain.error, kErrNone);
-  ASSERT_FALSE(chain.records.empty());
-  EXPECT_EQ(chain.records.front(), (RectRecord{7, 60, 22, 54, 19, 6}));
+  const PlacedChain placed = ComputeChain(DerivePreRenderData(c, 1, 1), kFullW, kFullH, *path);
+  ASSERT_EQ(placed.error, kErrNone);
+  const Chain& chain = placed.chain;
+  ASSERT_FALSE(chain.rects.empty());
+  EXPECT_EQ(*chain.rects.begin(), (RectRecord{7, 60, 22, 54, 19, 6}));
   EXPECT_EQ(chain.rectCount, 13);
   EXPECT_EQ(Hex(ChainHash(chain)), "2494bea9fa00e540");
   // The fixture is on the edge: a hypotenuse one ulp above 1 moves the first centre.
