@@ -118,11 +118,23 @@ GrowDirection GrowAwayFrom(AttachSide side) {
 
 bool FollowsTangent(GrowDirection grow, double dx, double dy, double ratio) {
   const bool horizontal = grow == GrowDirection::kRight || grow == GrowDirection::kLeft;
-  // Portable angles, as in the heading rule: on the diagonal a equals the limit.
-  const double a = horizontal ? PortableAtan2(std::fabs(dy), std::fabs(dx))
-                              : PortableAtan2(std::fabs(dx), std::fabs(dy));
-  const double limit = horizontal ? PortableAtan2(1.0, ratio) : PortableAtan2(ratio, 1.0);
-  return a <= limit;  // false for NaN: the corner rule
+  const double ay = horizontal ? std::fabs(dy) : std::fabs(dx);
+  const double ax = horizontal ? std::fabs(dx) : std::fabs(dy);
+  const double ly = horizontal ? 1.0 : ratio;
+  const double lx = horizontal ? ratio : 1.0;
+  // Decided by the portable angles, as in the heading rule (on the diagonal a equals the
+  // limit). The platform's atan2 lies within a few ulps of them, so angles further apart
+  // than kUndecided already compare as the portable ones do; this runs once per rectangle
+  // and the portable atan2 costs several times the platform's.
+  constexpr double kUndecided = 1e-9;
+  const double fast = std::atan2(ay, ax) - std::atan2(ly, lx);
+  if (fast < -kUndecided) {
+    return true;
+  }
+  if (fast > kUndecided) {
+    return false;
+  }
+  return PortableAtan2(ay, ax) <= PortableAtan2(ly, lx);  // false for NaN: the corner rule
 }
 
 Center TangentCenter(GrowDirection grow, std::int32_t ix, std::int32_t iy, double dx, double dy,

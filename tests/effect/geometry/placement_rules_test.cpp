@@ -1,4 +1,5 @@
 #include "geometry/placement_rules.h"
+#include "common/portable_atan2.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,27 @@ TEST(PlacementRules, SlopeTest) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FollowsTangent(c.grow, c.dx, c.dy, c.ratio), c.tangent) << c.name;
+  }
+}
+
+// The slope test answers as the portable angles compare, also where the platform's atan2
+// cannot tell them apart: directions on and one ulp beside each limit's diagonal.
+TEST(PlacementRules, SlopeTestNearTheLimitFollowsThePortableAngles) {
+  for (const double ratio : {0.1, 0.5, 1.0, 1.7, 10.0, 0.3000000000000001}) {
+    for (const GrowDirection grow : {GrowDirection::kRight, GrowDirection::kUp}) {
+      const bool horizontal = grow == GrowDirection::kRight;
+      const double across = horizontal ? ratio : 1.0;  // the limit's own direction
+      const double along = horizontal ? 1.0 : ratio;
+      for (const double nudge : {-1.0, 0.0, 1.0}) {
+        const double slope = nudge == 0.0 ? along : std::nextafter(along, along + nudge);
+        const double dx = horizontal ? across : slope;
+        const double dy = horizontal ? slope : across;
+        const bool portable = horizontal ? PortableAtan2(dy, dx) <= PortableAtan2(1.0, ratio)
+                                         : PortableAtan2(dx, dy) <= PortableAtan2(ratio, 1.0);
+        EXPECT_EQ(FollowsTangent(grow, dx, dy, ratio), portable)
+            << "ratio " << ratio << " nudge " << nudge << (horizontal ? " wide" : " tall");
+      }
+    }
   }
 }
 
