@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "tests/effect/common/double_bits.h"
 #include "tests/effect/common/exact_square_root.h"
 
 namespace boxwander::test {
@@ -28,10 +29,6 @@ constexpr int kPairsPerClass = 40000;
 #else
 constexpr int kPairsPerClass = 600000;
 #endif
-
-std::uint64_t Bits(double v) {
-  return std::bit_cast<std::uint64_t>(v);
-}
 
 ::testing::AssertionResult RoundsCorrectly(double x, double y) {
   const double r = CorrectlyRoundedHypot(x, y);

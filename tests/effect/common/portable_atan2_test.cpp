@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include "tests/effect/common/double_bits.h"
 
 namespace boxwander::test {
 namespace {
@@ -17,10 +18,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 0x1.921fb54442d18p+1;
 constexpr double kHalfPi = 0x1.921fb54442d18p+0;
 constexpr double kQuarterPi = 0x1.921fb54442d18p-1;
-
-std::uint64_t Bits(double v) {
-  return std::bit_cast<std::uint64_t>(v);
-}
 
 TEST(PortableAtan2, SpecialCasesAsTheCLibrary) {
   struct Case {

@@ -8,16 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include "tests/effect/common/double_bits.h"
 
 namespace boxwander::test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::uint64_t Bits(double v) {
-  return std::bit_cast<std::uint64_t>(v);
-}
 
 TEST(PortablePow, SpecialCasesAsTheCLibrary) {
   struct Case {
