@@ -45,7 +45,7 @@ struct Control {
   // given keeps (the tool takes it from the module, as a host does).
   const char* dephault = "";
   ControlField field{};  // where its value lives in the record of control values
-  const char* meaning;   // one line for the user: the help, and what the page shows
+  const char* meaning;   // what it does, in one line for the user; the help shows it
 };
 
 // In the order the module declares them.
