@@ -19,7 +19,7 @@
 #include "minihost/frame_memory.h"
 #include "minihost/host.h"
 #include "render/render_core.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace boxwander::bench {
 namespace {

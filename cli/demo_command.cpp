@@ -53,14 +53,16 @@ int RunDemo(const DemoArguments& d) {
   a.path = kDemoPath;
   a.module = d.module;
   a.frames = "0-" + std::to_string(kFrames - 1);
-  a.time = "0@0,100@" + std::to_string(kFrames - 1);
-  a.maxWidth = "36";
-  a.minWidth = "20";
-  a.widthHeightVariance = "40";
-  a.edgeThickness = "2";
-  a.edgeBrightness = "0.6";
-  a.seed = "7";
-  a.onOriginal = true;
+  // The controls by the values they set, so that the table alone names their options.
+  ControlTexts& c = a.controls;
+  c[ControlOf(&ControlValues::time_fixed)] = "0@0,100@" + std::to_string(kFrames - 1);
+  c[ControlOf(&ControlValues::max_width)] = "36";
+  c[ControlOf(&ControlValues::min_width_fixed)] = "20";
+  c[ControlOf(&ControlValues::wh_variance_fixed)] = "40";
+  c[ControlOf(&ControlValues::edge_thickness)] = "2";
+  c[ControlOf(&ControlValues::edge_brightness)] = "0.6";
+  c[ControlOf(&ControlValues::seed)] = "7";
+  c[ControlOf(&ControlValues::on_original)] = "true";
   a.jobs = d.jobs;
   a.quiet = d.quiet;
   try {

@@ -6,19 +6,53 @@
 #include "cli/controls/controls.h"
 #include "cli/demo_command.h"
 #include "cli/info_command.h"
-#include "cli/preview/control_bindings.h"
 #include "cli/preview/preview_command.h"
 #include "cli/render_command.h"
 #include "minihost/frame_memory.h"
 
 namespace {
 
-using boxwander::cli::NumericControl;
-using boxwander::cli::RangeText;
+using boxwander::cli::Control;
+using boxwander::cli::ControlKind;
+using boxwander::cli::ControlTexts;
 
-std::string ControlHelp(const NumericControl& c) {
-  return std::string(c.name) + ", " + RangeText(c) + (c.unit[0] != '\0' ? " " : "") + c.unit +
-         "; VALUE or VALUE@FRAME[,VALUE@FRAME...]";
+// A control's help: what it does, then what the option takes and its default.
+std::string ControlHelp(const Control& c, bool keyframes) {
+  std::string help = c.meaning;
+  switch (c.kind) {
+    case ControlKind::kFixed:
+    case ControlKind::kInteger:
+    case ControlKind::kFloat:
+      help += ". " + boxwander::cli::RangeText(c) + (c.unit[0] != '\0' ? " " : "") + c.unit +
+              ", default " + c.dephault;
+      if (keyframes) {
+        help += "; VALUE or VALUE@FRAME[,VALUE@FRAME...]";
+      }
+      return help;
+    case ControlKind::kChoice:
+      return help + ". " + c.words + ", default " + c.dephault;
+    case ControlKind::kColor:
+      return help + ". #RRGGBB, #AARRGGBB or r,g,b[,a], default " + c.dephault;
+    case ControlKind::kSwitch:
+      break;
+  }
+  return help;
+}
+
+// The controls' options, all from the tool's table: a flag for a switch ("true" when
+// given), else an option taking the text.
+void AddControlOptions(CLI::App* command, ControlTexts& texts, bool keyframes,
+                       const std::string& note) {
+  for (const Control& c : boxwander::cli::kControls) {
+    const std::string name = std::string("--") + c.option;
+    std::string& text = texts[c];
+    if (c.kind == ControlKind::kSwitch) {
+      command->add_flag_callback(
+          name, [&text] { text = "true"; }, ControlHelp(c, keyframes) + note);
+    } else {
+      command->add_option(name, text, ControlHelp(c, keyframes) + note);
+    }
+  }
 }
 
 }  // namespace
@@ -63,23 +97,7 @@ int main(int argc, char** argv) {
   render->add_flag("--worker", r.worker)->group("");  // set for the tool's own workers
 
   using namespace boxwander::cli;
-  // The numeric controls' options and help come from the tool's table of controls.
-  const auto control = [render](const NumericControl& c, std::string& text) {
-    render->add_option(std::string("--") + c.option, text, ControlHelp(c));
-  };
-  render->add_option("--mode", r.mode, "continuous|discrete1|discrete2");
-  control(kTime, r.time);
-  control(kMaxWidth, r.maxWidth);
-  control(kMinWidth, r.minWidth);
-  control(kWidthHeight, r.widthHeight);
-  control(kWidthHeightVariance, r.widthHeightVariance);
-  control(kEdgeThickness, r.edgeThickness);
-  render->add_option("--edge-mode", r.edgeMode, "brightness|color");
-  control(kEdgeBrightness, r.edgeBrightness);
-  render->add_option("--edge-color", r.edgeColor, "#RRGGBB, #AARRGGBB or r,g,b[,a]");
-  render->add_flag("--invert", r.invert, "Exchange the inside and the edge band");
-  control(kSeed, r.seed);
-  render->add_flag("--on-original", r.onOriginal, "Draw over a copy of the layer");
+  AddControlOptions(render, r.controls, true, "");
 
   std::string infoModule;
   CLI::App* info = app.add_subcommand(
@@ -109,16 +127,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   preview->add_option("--depth", p.depth, "8, 16 or 32 (float); default: the input file's");
   preview->add_option("--module", p.module, "Effect module (default: beside this tool)");
-  for (const pv::ControlBinding& b : pv::ControlBindings()) {
-    if (b.kind == pv::BindingKind::kInvert) {
-      preview->add_flag("--invert", p.invert, "Start with Invert on");
-    } else if (b.kind == pv::BindingKind::kOnOriginal) {
-      preview->add_flag("--on-original", p.onOriginal, "Start with On Original on");
-    } else {
-      preview->add_option(std::string("--") + b.option, p.controls[b.option],
-                          std::string("Start value of ") + b.param + ", as for render");
-    }
-  }
+  AddControlOptions(preview, p.controls, false, " (the start value)");
 
   try {
     app.parse(argc, argv);

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <type_traits>
-#include <variant>
 
 #include "cli/common/cli_error.h"
 #include "common/truncate.h"
+#include "minihost/control_value.h"
 #include "minihost/load_error.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/shape_path.h"
@@ -18,67 +17,9 @@ namespace boxwander::cli {
 namespace {
 
 using minihost::HostTime;
-using minihost::ParamValue;
 using minihost::World;
 
 constexpr PF_PathID kMaskId = 1;
-
-// Where a control's value stands in the record.
-using Field =
-    std::variant<std::int32_t ControlValues::*, double ControlValues::*, Pixel8 ControlValues::*>;
-
-// The module's controls in their declared order: the parameter each binds to, by name, the
-// type it must have, and the field of the record that holds its value.
-struct ControlSlot {
-  const char* name;
-  PF_ParamType type;
-  Field field;
-};
-constexpr ControlSlot kSlots[] = {
-    {"Path", PF_Param_PATH, &ControlValues::path_id},
-    {"Mode", PF_Param_POPUP, &ControlValues::mode},
-    {kTime.name, PF_Param_FIX_SLIDER, &ControlValues::time_fixed},
-    {kMaxWidth.name, PF_Param_SLIDER, &ControlValues::max_width},
-    {kMinWidth.name, PF_Param_FIX_SLIDER, &ControlValues::min_width_fixed},
-    {kWidthHeight.name, PF_Param_FLOAT_SLIDER, &ControlValues::wh},
-    {kWidthHeightVariance.name, PF_Param_FIX_SLIDER, &ControlValues::wh_variance_fixed},
-    {kEdgeThickness.name, PF_Param_SLIDER, &ControlValues::edge_thickness},
-    {"Edge Mode", PF_Param_POPUP, &ControlValues::edge_mode},
-    {kEdgeBrightness.name, PF_Param_FLOAT_SLIDER, &ControlValues::edge_brightness},
-    {"Edge Color", PF_Param_COLOR, &ControlValues::edge_color},
-    {"Invert", PF_Param_CHECKBOX, &ControlValues::invert},
-    {kSeed.name, PF_Param_SLIDER, &ControlValues::seed},
-    {"On Original", PF_Param_CHECKBOX, &ControlValues::on_original},
-};
-
-// The value of a slot's field as the host stores it.
-ParamValue ValueOf(const ControlValues& v, const ControlSlot& slot) {
-  return std::visit(
-      [&v](auto field) -> ParamValue {
-        const auto& value = v.*field;
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Pixel8>) {
-          return PF_Pixel{value.alpha, value.red, value.green, value.blue};
-        } else {
-          return value;
-        }
-      },
-      slot.field);
-}
-
-// The inverse of ValueOf: the field filled from what the host hands out.
-void Store(ControlValues& v, const ControlSlot& slot, const ParamValue& value) {
-  std::visit(
-      [&v, &value](auto field) {
-        auto& target = v.*field;
-        if constexpr (std::is_same_v<std::decay_t<decltype(target)>, Pixel8>) {
-          const PF_Pixel p = std::get<PF_Pixel>(value);
-          target = {p.alpha, p.red, p.green, p.blue};
-        } else {
-          target = std::get<std::decay_t<decltype(target)>>(value);
-        }
-      },
-      slot.field);
-}
 
 template <class P>
 void CopyIn(const Image& image, World& world) {
@@ -179,36 +120,23 @@ ModuleSession::ModuleSession(const std::string& modulePath, const AnimatedContro
 
   // What the module declared is where every control not given stays.
   auto& params = host_->params();
-  const HostTime start = timeOf(0);
-  ControlValues declared;
-  for (const ControlSlot& slot : kSlots) {
-    PF_ParamIndex found = -1;
-    for (PF_ParamIndex i = 1; i <= params.count(); ++i) {
-      if (std::strncmp(params.def(i).name, slot.name, sizeof params.def(i).name) == 0) {
-        found = i;
-        break;
-      }
-    }
-    if (found < 0) {
-      fail(std::string("the effect declares no parameter \"") + slot.name + "\"");
-    }
-    if (params.def(found).param_type != slot.type) {
-      fail(std::string("parameter \"") + slot.name + "\" has type " +
-           std::to_string(params.def(found).param_type) + ", expected " +
-           std::to_string(slot.type));
-    }
-    index_.push_back(found);
-    Store(declared, slot, params.valueAt(found, start));
+  try {
+    binding_ = BindParams(params);
+  } catch (const CliError& e) {
+    fail(e.what());
   }
+  ControlValues declared = ValuesAt(params, binding_, timeOf(0));
   declared.path_id = kMaskId;
-  for (std::size_t i = 0; i < std::size(kSlots); ++i) {
+  params.set(binding_.path, minihost::ParamValue{kMaskId});
+  for (const Control& control : kControls) {
     const std::uint32_t rate = fps_;
-    params.set(index_[i], minihost::ParamSource(
-                              [controls, declared, &slot = kSlots[i], rate](const HostTime& time) {
-                                // The frame the time falls in, at the tool's frame rate.
-                                const double frame = std::floor(time.seconds() * rate + 1e-9);
-                                return ValueOf(controls.at(TruncateToInt32(frame), declared), slot);
-                              }));
+    params.set(binding_.controls[control],
+               minihost::ParamSource([controls, declared, &control, rate](const HostTime& time) {
+                 // The frame the time falls in, at the tool's frame rate.
+                 const double frame = std::floor(time.seconds() * rate + 1e-9);
+                 return minihost::HostValueOf(controls.at(TruncateToInt32(frame), declared),
+                                              control.field);
+               }));
   }
   host_->paths().setScaled(kMaskId,
                            [mask = mask_, rate = fps_](const HostTime& time, double sx, double sy) {
@@ -252,10 +180,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                                  std::int32_t downsample) {
-  ControlValues values;
-  for (std::size_t i = 0; i < std::size(kSlots); ++i) {
-    Store(values, kSlots[i], host_->params().valueAt(index_[i], timeOf(frame)));
-  }
+  const ControlValues values = ValuesAt(host_->params(), binding_, timeOf(frame));
   const PreRenderData settings =
       DerivePreRenderData(values, 1, static_cast<std::uint32_t>(downsample));
   // The factor the host hands its path source for this downsampling.

@@ -8,6 +8,7 @@
 
 #include "cli/controls/controls.h"
 #include "cli/io/image.h"
+#include "cli/param_binding.h"
 #include "cli/paths/animated_mask.h"
 #include "geometry/mask_path.h"
 #include "minihost/host.h"
@@ -60,7 +61,7 @@ class ModuleSession {
   std::unique_ptr<minihost::Host> host_;
   AnimatedMask mask_;
   std::uint32_t fps_;
-  std::vector<PF_ParamIndex> index_;  // the parameter of each control, in declared order
+  ParamBinding binding_;
 };
 
 }  // namespace boxwander::cli

@@ -44,35 +44,11 @@ struct RenderPlan {
 
 RenderPlan Plan(const RenderArguments& a) {
   RenderPlan plan;
-  AnimatedControls& c = plan.controls;
-  struct ControlText {
-    const NumericControl& control;
-    const std::string& text;
-    std::optional<Track>& track;
-  };
-  const ControlText given[] = {
-      {kTime, a.time, c.time},
-      {kMaxWidth, a.maxWidth, c.maxWidth},
-      {kMinWidth, a.minWidth, c.minWidth},
-      {kWidthHeight, a.widthHeight, c.widthHeight},
-      {kWidthHeightVariance, a.widthHeightVariance, c.widthHeightVariance},
-      {kEdgeThickness, a.edgeThickness, c.edgeThickness},
-      {kEdgeBrightness, a.edgeBrightness, c.edgeBrightness},
-      {kSeed, a.seed, c.seed},
-  };
-  for (const ControlText& g : given) {
-    if (!g.text.empty()) {
-      g.track = ParseControlTrack(g.control, g.text);
+  for (const Control& control : kControls) {
+    if (!a.controls[control].empty()) {
+      plan.controls[control] = ParseSetting(control, a.controls[control]);
     }
   }
-  if (!a.mode.empty())
-    c.mode = ParseMode(a.mode);
-  if (!a.edgeMode.empty())
-    c.edgeMode = ParseEdgeMode(a.edgeMode);
-  if (!a.edgeColor.empty())
-    c.edgeColor = ParseColor(a.edgeColor);
-  c.invert = a.invert;
-  c.onOriginal = a.onOriginal;
   plan.frames = ParseFrameRange(a.frames);
   plan.progress = ChooseProgressStyle(a.progress, a.quiet);
   if (!a.depth.empty())
@@ -245,26 +221,20 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
       {"module", &a.module},
       {"rects-json", &a.rectsJson},
       {"depth", &a.depth},
-      {"mode", &a.mode},
-      {kTime.option, &a.time},
-      {kMaxWidth.option, &a.maxWidth},
-      {kMinWidth.option, &a.minWidth},
-      {kWidthHeight.option, &a.widthHeight},
-      {kWidthHeightVariance.option, &a.widthHeightVariance},
-      {kEdgeThickness.option, &a.edgeThickness},
-      {"edge-mode", &a.edgeMode},
-      {kEdgeBrightness.option, &a.edgeBrightness},
-      {"edge-color", &a.edgeColor},
-      {kSeed.option, &a.seed},
   };
   for (const auto& [name, value] : texts) {
     if (!value->empty())
       args.push_back(std::string("--") + name + "=" + *value);
   }
-  if (a.invert)
-    args.push_back("--invert");
-  if (a.onOriginal)
-    args.push_back("--on-original");
+  for (const Control& control : kControls) {
+    const std::string& text = a.controls[control];
+    if (control.kind == ControlKind::kSwitch) {
+      if (text == "true")
+        args.push_back(std::string("--") + control.option);
+    } else if (!text.empty()) {
+      args.push_back(std::string("--") + control.option + "=" + text);
+    }
+  }
   if (a.keepGoing)
     args.push_back("--keep-going");
   args.push_back("--fps=" + std::to_string(a.fps));

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/controls/controls.h"
 #include "cli/controls/frame_range.h"
 
 namespace boxwander::cli {
 
 // The render command's arguments as typed, so that worker processes get the very same.
-// Empty control texts keep the effect's defaults.
+// Controls not given keep the effect's defaults.
 struct RenderArguments {
   std::string input;  // a run of '#' takes the frame number
   std::string output;
@@ -26,19 +27,7 @@ struct RenderArguments {
   bool keepGoing = false;  // render every frame that can be, then list those that failed
   bool worker = false;     // report progress to the parent on stdout instead of drawing a bar
 
-  std::string mode;
-  std::string time;
-  std::string maxWidth;
-  std::string minWidth;
-  std::string widthHeight;
-  std::string widthHeightVariance;
-  std::string edgeThickness;
-  std::string edgeMode;
-  std::string edgeBrightness;
-  std::string edgeColor;
-  std::string seed;
-  bool invert = false;
-  bool onOriginal = false;
+  ControlTexts controls;  // by control, as typed
 };
 
 // Renders the frames; errors are one line on stderr. Returns the exit status.

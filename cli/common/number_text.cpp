@@ -44,4 +44,10 @@ std::optional<std::int32_t> ReadInt32(std::string_view text) {
   return value;
 }
 
+std::string ShortestText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
 }  // namespace boxwander::cli

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace boxwander::cli {
@@ -12,5 +13,9 @@ namespace boxwander::cli {
 std::optional<double> ReadReal(std::string_view text);
 // A decimal integer with optional sign that fits 32 bits.
 std::optional<std::int32_t> ReadInt32(std::string_view text);
+
+// The shortest text that reads back as the same value, so that a refused 100.00001 is not
+// shown as 100.
+std::string ShortestText(double value);
 
 }  // namespace boxwander::cli

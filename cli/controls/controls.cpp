@@ -1,7 +1,9 @@
 #include "cli/controls/controls.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
 
 #include "cli/common/cli_error.h"
 #include "cli/common/number_text.h"
@@ -10,22 +12,7 @@
 namespace boxwander::cli {
 namespace {
 
-// The shortest text that reads back as the same value, so that a refused 100.00001 is not
-// shown as 100.
-std::string Number(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
-
-std::string RangeText(const NumericControl& control) {
-  return Number(control.min) + ".." + Number(control.max);
-}
-
-Track ParseControlTrack(const NumericControl& control, std::string_view text) {
-  const std::string option = std::string("--") + control.option;
+Track ParseSliderTrack(const Control& control, const std::string& option, std::string_view text) {
   Track track;
   try {
     track = ParseTrack(text);
@@ -34,42 +21,43 @@ Track ParseControlTrack(const NumericControl& control, std::string_view text) {
   }
   for (const Keyframe& key : track.keys()) {
     if (!(key.value >= control.min && key.value <= control.max)) {
-      throw CliError(option + ": " + Number(key.value) + " is out of range " + RangeText(control));
+      throw CliError(option + ": " + ShortestText(key.value) + " is out of range " +
+                     RangeText(control));
     }
     if (control.kind == ControlKind::kInteger && std::floor(key.value) != key.value) {
-      throw CliError(option + ": " + Number(key.value) + " is not a whole number");
+      throw CliError(option + ": " + ShortestText(key.value) + " is not a whole number");
     }
   }
   return track;
 }
 
-std::int32_t QuantiseToInt32(const NumericControl& control, double value) {
-  const double scaled = control.kind == ControlKind::kFixed ? value * 65536.0 : value;
-  return TruncateToInt32(std::floor(scaled + 0.5));
+// A choice's words, the first for the entry numbered 1.
+std::vector<std::string_view> Words(const Control& control) {
+  std::vector<std::string_view> words;
+  std::string_view all = control.words;
+  for (std::size_t bar = all.find('|'); bar != std::string_view::npos; bar = all.find('|')) {
+    words.push_back(all.substr(0, bar));
+    all.remove_prefix(bar + 1);
+  }
+  words.push_back(all);
+  return words;
 }
 
-std::int32_t ParseMode(std::string_view text) {
-  if (text == "continuous")
-    return kModeContinuous;
-  if (text == "discrete1")
-    return kModeDiscrete1;
-  if (text == "discrete2")
-    return kModeDiscrete2;
-  throw CliError("--mode: expected continuous, discrete1 or discrete2, found '" +
-                 std::string(text) + "'");
+std::int32_t ParseChoice(const Control& control, const std::string& option, std::string_view text) {
+  const std::vector<std::string_view> words = Words(control);
+  std::string expected;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (words[k] == text) {
+      return static_cast<std::int32_t>(k + 1);
+    }
+    expected += (k == 0 ? "" : k + 1 == words.size() ? " or " : ", ") + std::string(words[k]);
+  }
+  throw CliError(option + ": expected " + expected + ", found '" + std::string(text) + "'");
 }
 
-std::int32_t ParseEdgeMode(std::string_view text) {
-  if (text == "brightness")
-    return kEdgeModeBrightness;
-  if (text == "color")
-    return kEdgeModeColor;
-  throw CliError("--edge-mode: expected brightness or color, found '" + std::string(text) + "'");
-}
-
-Pixel8 ParseColor(std::string_view text) {
-  const auto fail = [&text]() -> CliError {
-    return CliError("--edge-color: expected #RRGGBB, #AARRGGBB or r,g,b[,a] (0..255), found '" +
+Pixel8 ParseColor(const std::string& option, std::string_view text) {
+  const auto fail = [&]() -> CliError {
+    return CliError(option + ": expected #RRGGBB, #AARRGGBB or r,g,b[,a] (0..255), found '" +
                     std::string(text) + "'");
   };
   std::uint8_t channels[4] = {255, 0, 0, 0};  // alpha, red, green, blue
@@ -102,7 +90,7 @@ Pixel8 ParseColor(std::string_view text) {
       if (!value || count == 4)
         throw fail();
       if (*value < 0 || *value > 255) {
-        throw CliError("--edge-color: " + std::to_string(*value) + " is out of range 0..255");
+        throw CliError(option + ": " + std::to_string(*value) + " is out of range 0..255");
       }
       channels[(count + 1) % 4] = static_cast<std::uint8_t>(*value);
       ++count;
@@ -116,35 +104,94 @@ Pixel8 ParseColor(std::string_view text) {
   return {channels[0], channels[1], channels[2], channels[3]};
 }
 
+}  // namespace
+
+std::string RangeText(const Control& control) {
+  return ShortestText(control.min) + ".." + ShortestText(control.max);
+}
+
+Setting ParseSetting(const Control& control, std::string_view text) {
+  const std::string option = std::string("--") + control.option;
+  switch (control.kind) {
+    case ControlKind::kFixed:
+    case ControlKind::kInteger:
+    case ControlKind::kFloat:
+      return ParseSliderTrack(control, option, text);
+    case ControlKind::kChoice:
+      return ParseChoice(control, option, text);
+    case ControlKind::kColor:
+      return ParseColor(option, text);
+    case ControlKind::kSwitch:
+      if (text != "true" && text != "false") {
+        throw CliError(option + ": expected true or false");
+      }
+      return std::int32_t{text == "true" ? 1 : 0};
+  }
+  throw CliError(option + ": not a control");
+}
+
+std::string SettingText(const Control& control, const Setting& setting) {
+  if (IsSlider(control.kind)) {
+    return ShortestText(std::get<Track>(setting).at(0));
+  }
+  if (control.kind == ControlKind::kColor) {
+    const Pixel8 color = std::get<Pixel8>(setting);
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", color.alpha, color.red, color.green,
+                  color.blue);
+    return text;
+  }
+  const std::int32_t value = std::get<std::int32_t>(setting);
+  if (control.kind == ControlKind::kSwitch) {
+    return value != 0 ? "true" : "false";
+  }
+  const std::vector<std::string_view> words = Words(control);
+  return value >= 1 && static_cast<std::size_t>(value) <= words.size()
+             ? std::string(words[static_cast<std::size_t>(value - 1)])
+             : std::to_string(value);
+}
+
+Setting SettingOf(const Control& control, const ControlValues& values) {
+  return VisitField(values, control.field, [&control]<class T>(const T& value) -> Setting {
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+      if (control.kind == ControlKind::kFixed) {
+        return Track(value / 65536.0);
+      }
+      if (control.kind == ControlKind::kInteger) {
+        return Track(value);
+      }
+      return value;
+    } else if constexpr (std::is_same_v<T, double>) {
+      return Track(value);
+    } else {
+      return value;
+    }
+  });
+}
+
+std::int32_t QuantiseToInt32(const Control& control, double value) {
+  const double scaled = control.kind == ControlKind::kFixed ? value * 65536.0 : value;
+  return TruncateToInt32(std::floor(scaled + 0.5));
+}
+
 ControlValues AnimatedControls::at(std::int32_t frame, const ControlValues& declared) const {
   ControlValues v = declared;
-  const auto quantised = [frame](const NumericControl& control, const std::optional<Track>& track,
-                                 std::int32_t& field) {
-    if (track) {
-      field = QuantiseToInt32(control, track->at(frame));
+  for (const Control& control : kControls) {
+    const std::optional<Setting>& given = (*this)[control];
+    if (!given) {
+      continue;
     }
-  };
-  const auto real = [frame](const std::optional<Track>& track, double& field) {
-    if (track) {
-      field = track->at(frame);
-    }
-  };
-  quantised(kTime, time, v.time_fixed);
-  quantised(kMaxWidth, maxWidth, v.max_width);
-  quantised(kMinWidth, minWidth, v.min_width_fixed);
-  real(widthHeight, v.wh);
-  quantised(kWidthHeightVariance, widthHeightVariance, v.wh_variance_fixed);
-  quantised(kEdgeThickness, edgeThickness, v.edge_thickness);
-  real(edgeBrightness, v.edge_brightness);
-  quantised(kSeed, seed, v.seed);
-  v.mode = mode.value_or(v.mode);
-  v.edge_mode = edgeMode.value_or(v.edge_mode);
-  v.edge_color = edgeColor.value_or(v.edge_color);
-  if (invert) {
-    v.invert = 1;
-  }
-  if (onOriginal) {
-    v.on_original = 1;
+    VisitField(v, control.field, [&]<class T>(T& field) {
+      if constexpr (std::is_same_v<T, double>) {
+        field = std::get<Track>(*given).at(frame);
+      } else if constexpr (std::is_same_v<T, Pixel8>) {
+        field = std::get<Pixel8>(*given);
+      } else if (IsSlider(control.kind)) {
+        field = QuantiseToInt32(control, std::get<Track>(*given).at(frame));
+      } else {
+        field = std::get<std::int32_t>(*given);
+      }
+    });
   }
   return v;
 }

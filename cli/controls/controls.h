@@ -4,89 +4,60 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "cli/controls/control_table.h"
 #include "cli/controls/keyframes.h"
 #include "draw/pixel.h"
 #include "render/pre_render_data.h"
 
 namespace boxwander::cli {
 
-// How the host stores a numeric control, which decides how a value is quantised.
-enum class ControlKind {
-  kFixed,    // 16.16 fixed point: to the nearest 1/65536
-  kInteger,  // 32-bit integer: given as whole numbers, interpolated values to the nearest
-  kFloat,    // double: as given
-};
+// "0..100" or "-1..1": a slider's range as the messages and the help show it.
+std::string RangeText(const Control& control);
 
-// A numeric control as the tool must know it before any module is loaded, for the help and
-// to check values as they are parsed: its option name, the type of the parameter it sets
-// and that parameter's valid range in the control's own units. Defaults come from the
-// module's declaration. A test holds this table against the parameters the module
-// declares.
-struct NumericControl {
-  const char* option;  // without the leading "--"
-  const char* name;    // as the module shows it
-  ControlKind kind;
-  double min;
-  double max;
-  const char* unit;  // "%" for percentages, "" otherwise
-};
+// One control as given: keyframes for a slider, in the control's own units; for the
+// others the value as the host stores it (a choice's number from 1, a switch's 0 or 1, the
+// colour).
+using Setting = std::variant<Track, std::int32_t, Pixel8>;
 
-inline constexpr NumericControl kTime{"time", "Time", ControlKind::kFixed, 0, 100, "%"};
-inline constexpr NumericControl kMaxWidth{"max-width", "Max Width", ControlKind::kInteger,
-                                          2,           5000,        ""};
-inline constexpr NumericControl kMinWidth{"min-width", "Min Width", ControlKind::kFixed,
-                                          0,           100,         "%"};
-inline constexpr NumericControl kWidthHeight{"wh", "W/H", ControlKind::kFloat, -1, 1, ""};
-inline constexpr NumericControl kWidthHeightVariance{
-    "wh-variance", "W/H Variance", ControlKind::kFixed, 0, 100, "%"};
-inline constexpr NumericControl kEdgeThickness{
-    "edge-thickness", "Edge Thickness", ControlKind::kInteger, 1, 100, ""};
-inline constexpr NumericControl kEdgeBrightness{
-    "edge-brightness", "Edge Brightness", ControlKind::kFloat, 0, 10, ""};
-inline constexpr NumericControl kSeed{"seed", "Seed", ControlKind::kInteger, 0, 50000, ""};
-inline constexpr const NumericControl* kNumericControls[] = {
-    &kTime,          &kMaxWidth,       &kMinWidth, &kWidthHeight, &kWidthHeightVariance,
-    &kEdgeThickness, &kEdgeBrightness, &kSeed};
+// A control's value as its option takes it: a slider's value or keyframes, every value
+// checked against the range (and, for integer sliders, to be whole); a choice's word; a
+// colour as #RRGGBB, #AARRGGBB or r,g,b[,a] (0..255 each); a switch's "true" or "false".
+// Throws CliError naming the option: "--time: 150 is out of range 0..100".
+Setting ParseSetting(const Control& control, std::string_view text);
 
-// "0..100" or "-1..1": the range as the messages and the help show it.
-std::string RangeText(const NumericControl& control);
+// The setting in the form the option takes it: a slider's value at frame 0 in its shortest
+// exact form, the choice's word, "#aarrggbb", "true" or "false".
+std::string SettingText(const Control& control, const Setting& setting);
 
-// A control's value or keyframes, every value checked against the range (and, for integer
-// controls, to be whole). Throws CliError: "--time: 150 is out of range 0..100".
-Track ParseControlTrack(const NumericControl& control, std::string_view text);
+// The setting of the value a record of control values holds for the control.
+Setting SettingOf(const Control& control, const ControlValues& values);
 
-// The value as the host stores it (integer controls and fixed-point as their integer
+// A slider's value as the host stores it (integer sliders and fixed point as their integer
 // form: 16.16 for fixed point), rounding half up.
-std::int32_t QuantiseToInt32(const NumericControl& control, double value);
+std::int32_t QuantiseToInt32(const Control& control, double value);
 
-// Popups and colour: "continuous|discrete1|discrete2", "brightness|color",
-// "#RRGGBB", "#AARRGGBB" or "r,g,b[,a]" (0..255 each). Throw CliError naming the option.
-std::int32_t ParseMode(std::string_view text);
-std::int32_t ParseEdgeMode(std::string_view text);
-Pixel8 ParseColor(std::string_view text);
-
-// The controls given on the command line, over time; values at a frame come out as the
-// host stores them. A control not given keeps the value the module declared.
-struct AnimatedControls {
-  std::optional<Track> time;
-  std::optional<Track> maxWidth;
-  std::optional<Track> minWidth;
-  std::optional<Track> widthHeight;
-  std::optional<Track> widthHeightVariance;
-  std::optional<Track> edgeThickness;
-  std::optional<Track> edgeBrightness;
-  std::optional<Track> seed;
-  std::optional<std::int32_t> mode;
-  std::optional<std::int32_t> edgeMode;
-  std::optional<Pixel8> edgeColor;
-  bool invert = false;      // given: on
-  bool onOriginal = false;  // given: on
+// The controls given, over time; values at a frame come out as the host stores them. A
+// control not given keeps the value the module declared.
+class AnimatedControls {
+ public:
+  std::optional<Setting>& operator[](const Control& control) noexcept { return given_[control]; }
+  const std::optional<Setting>& operator[](const Control& control) const noexcept {
+    return given_[control];
+  }
 
   // The given controls at frame over `declared`, the values the module declared (by
   // default the record's own defaults, which a test holds equal to the declaration).
   // path_id is taken from `declared`: the host fills it in for the mask it supplies.
   ControlValues at(std::int32_t frame, const ControlValues& declared = {}) const;
+
+ private:
+  PerControl<std::optional<Setting>> given_;
 };
+
+// The control texts as typed on the command line: empty when not given, "true" for a
+// switch given.
+using ControlTexts = PerControl<std::string>;
 
 }  // namespace boxwander::cli

@@ -9,6 +9,7 @@
 #include "cli/common/cli_error.h"
 #include "cli/io/downsample.h"
 #include "cli/module_session.h"
+#include "cli/param_binding.h"
 #include "cli/preview/control_bindings.h"
 
 namespace boxwander::cli::preview {
@@ -22,14 +23,6 @@ namespace {
 
 std::string NameOf(const PF_ParamDef& def) {
   return std::string(def.name, strnlen(def.name, sizeof def.name));
-}
-
-PF_ParamIndex IndexOf(const minihost::ParamStore& params, std::string_view name) {
-  for (PF_ParamIndex i = 1; i <= params.count(); ++i) {
-    if (NameOf(params.def(i)) == name)
-      return i;
-  }
-  return -1;
 }
 
 std::vector<std::string> Split(std::string_view text) {
@@ -123,11 +116,14 @@ nlohmann::json DescribeParams(const minihost::ParamStore& params) {
         p["type"] = "other";
         break;
     }
-    for (const ControlBinding& b : ControlBindings()) {
-      if (NameOf(d) == b.param) {
-        p["option"] = b.option;
-        if (b.words != nullptr)
-          p["words"] = Split(b.words);
+    for (const Control& c : kControls) {
+      if (NameOf(d) == c.name) {
+        p["option"] = c.option;
+        if (c.words != nullptr)
+          p["words"] = Split(c.words);
+        // The page's scrubber and play button drive Time.
+        if (&c == &ControlOf(&ControlValues::time_fixed))
+          p["timeline"] = true;
       }
     }
     list.push_back(p);
@@ -136,60 +132,11 @@ nlohmann::json DescribeParams(const minihost::ParamStore& params) {
 }
 
 AnimatedControls DeclaredControls(const minihost::ParamStore& params) {
+  // The values the host holds after setup, as a render session finds them.
+  const ControlValues values = ValuesAt(params, BindParams(params), minihost::HostTime{});
   AnimatedControls c;
-  for (const ControlBinding& b : ControlBindings()) {
-    const PF_ParamIndex i = IndexOf(params, b.param);
-    if (i < 0) {
-      throw CliError(std::string("the effect declares no parameter \"") + b.param + "\"");
-    }
-    // The value the host holds after setup, as a render session finds it.
-    const minihost::ParamValue value = params.valueAt(i, minihost::HostTime{});
-    const auto expect = [&](PF_ParamType type) {
-      if (params.def(i).param_type != type) {
-        throw CliError(std::string("parameter \"") + b.param +
-                       "\" is not of the type the tool binds");
-      }
-    };
-    switch (b.kind) {
-      case BindingKind::kNumeric:
-        switch (b.numeric->kind) {
-          case ControlKind::kInteger:
-            expect(PF_Param_SLIDER);
-            c.*b.track = Track(std::get<std::int32_t>(value));
-            break;
-          case ControlKind::kFixed:
-            expect(PF_Param_FIX_SLIDER);
-            c.*b.track = Track(std::get<std::int32_t>(value) / 65536.0);
-            break;
-          case ControlKind::kFloat:
-            expect(PF_Param_FLOAT_SLIDER);
-            c.*b.track = Track(std::get<double>(value));
-            break;
-        }
-        break;
-      case BindingKind::kMode:
-        expect(PF_Param_POPUP);
-        c.mode = std::get<std::int32_t>(value);
-        break;
-      case BindingKind::kEdgeMode:
-        expect(PF_Param_POPUP);
-        c.edgeMode = std::get<std::int32_t>(value);
-        break;
-      case BindingKind::kColor: {
-        expect(PF_Param_COLOR);
-        const PF_Pixel p = std::get<PF_Pixel>(value);
-        c.edgeColor = Pixel8{p.alpha, p.red, p.green, p.blue};
-        break;
-      }
-      case BindingKind::kInvert:
-        expect(PF_Param_CHECKBOX);
-        c.invert = std::get<std::int32_t>(value) != 0;
-        break;
-      case BindingKind::kOnOriginal:
-        expect(PF_Param_CHECKBOX);
-        c.onOriginal = std::get<std::int32_t>(value) != 0;
-        break;
-    }
+  for (const Control& control : kControls) {
+    c[control] = SettingOf(control, values);
   }
   return c;
 }
@@ -332,11 +279,12 @@ PlacedChain ModuleWorker::chain(const PreviewState& state) {
 nlohmann::json ModuleWorker::describe(const AnimatedControls& controls) {
   return call([this, &controls] {
     minihost::ParamStore& params = host_->params();
-    for (const ControlBinding& b : ControlBindings()) {
+    const ParamBinding binding = BindParams(params);
+    for (const Control& c : kControls) {
       try {
-        params.set(IndexOf(params, b.param), HostValueOf(b, controls));
+        params.set(binding.controls[c], HostValueOf(c, controls));
       } catch (const std::exception&) {
-        throw CliError(modulePath_ + ": parameter \"" + std::string(b.param) +
+        throw CliError(modulePath_ + ": parameter \"" + std::string(c.name) +
                        "\" does not take the value the tool hands it");
       }
     }

@@ -54,17 +54,11 @@ shapes::MaskShape DefaultMask(std::int32_t width, std::int32_t height) {
 
 PreviewState InitialState(const PreviewArguments& a, const Image& input) {
   PreviewState state;
-  for (const auto& [option, text] : a.controls) {
-    const ControlBinding* b = FindBinding(option);
-    if (b == nullptr) {
-      throw CliError("--" + option + ": not a control");
-    }
-    if (!text.empty()) {
-      ApplyText(*b, text, state.controls);
+  for (const Control& control : kControls) {
+    if (!a.controls[control].empty()) {
+      ApplyText(control, a.controls[control], state.controls);
     }
   }
-  state.controls.invert = a.invert;
-  state.controls.onOriginal = a.onOriginal;
   if (a.path.empty()) {
     state.mask = DefaultMask(input.width(), input.height());
   } else {

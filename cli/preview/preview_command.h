@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+
+#include "cli/controls/controls.h"
 
 namespace boxwander::cli::preview {
 
-// The preview command's arguments as typed. Control texts are keyed by option, as the
-// render command takes them; empty texts keep the effect's defaults.
+// The preview command's arguments as typed. Controls are given as the render command takes
+// them; controls not given keep the effect's defaults.
 struct PreviewArguments {
   std::string input;
   std::string path;  // empty: a wave across the picture
@@ -16,9 +17,7 @@ struct PreviewArguments {
   std::int32_t port = 0;  // 0: a free one
   std::int32_t downsample = 1;
   std::int32_t fps = 24;
-  std::map<std::string, std::string> controls;
-  bool invert = false;
-  bool onOriginal = false;
+  ControlTexts controls;  // by control, as typed
 };
 
 // Serves the live preview page on 127.0.0.1 until SIGINT or SIGTERM; the address is one

@@ -1,43 +1,36 @@
 #include "cli/preview/preview_state.h"
 
-#include <charconv>
-
 #include "cli/common/cli_error.h"
+#include "cli/common/number_text.h"
 #include "cli/paths/mask_json.h"
 #include "cli/preview/control_bindings.h"
 
 namespace boxwander::cli::preview {
 namespace {
 
-std::string Shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-void ApplyJson(const ControlBinding& b, const nlohmann::json& value, AnimatedControls& c) {
-  const std::string option = std::string("--") + b.option;
-  switch (b.kind) {
-    case BindingKind::kNumeric:
+void ApplyJson(const Control& control, const nlohmann::json& value, AnimatedControls& c) {
+  const std::string option = std::string("--") + control.option;
+  switch (control.kind) {
+    case ControlKind::kFixed:
+    case ControlKind::kInteger:
+    case ControlKind::kFloat:
       if (!value.is_number()) {
         throw CliError(option + ": expected a number");
       }
-      ApplyText(b, Shortest(value.get<double>()), c);
+      ApplyText(control, ShortestText(value.get<double>()), c);
       break;
-    case BindingKind::kMode:
-    case BindingKind::kEdgeMode:
-    case BindingKind::kColor:
+    case ControlKind::kChoice:
+    case ControlKind::kColor:
       if (!value.is_string()) {
         throw CliError(option + ": expected a text");
       }
-      ApplyText(b, value.get<std::string>(), c);
+      ApplyText(control, value.get<std::string>(), c);
       break;
-    case BindingKind::kInvert:
-    case BindingKind::kOnOriginal:
+    case ControlKind::kSwitch:
       if (!value.is_boolean()) {
         throw CliError(option + ": expected true or false");
       }
-      ApplyFlag(b, value.get<bool>(), c);
+      c[control] = std::int32_t{value.get<bool>() ? 1 : 0};
       break;
   }
 }
@@ -72,11 +65,11 @@ PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& decl
       throw CliError("controls: expected an object");
     }
     for (const auto& item : controls->items()) {
-      const ControlBinding* b = FindBinding(item.key());
-      if (b == nullptr) {
+      const Control* control = FindControl(item.key());
+      if (control == nullptr) {
         throw CliError("controls: unknown control '" + item.key() + "'");
       }
-      ApplyJson(*b, item.value(), state.controls);
+      ApplyJson(*control, item.value(), state.controls);
     }
   }
   const auto mask = body.find("mask");
@@ -95,19 +88,20 @@ PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& decl
 
 nlohmann::json StateJson(const PreviewState& state) {
   nlohmann::json controls = nlohmann::json::object();
-  for (const ControlBinding& b : ControlBindings()) {
-    switch (b.kind) {
-      case BindingKind::kNumeric:
-        controls[b.option] = (state.controls.*b.track).value().at(0);
+  for (const Control& c : kControls) {
+    const Setting& setting = state.controls[c].value();
+    switch (c.kind) {
+      case ControlKind::kFixed:
+      case ControlKind::kInteger:
+      case ControlKind::kFloat:
+        controls[c.option] = std::get<Track>(setting).at(0);
         break;
-      case BindingKind::kInvert:
-        controls[b.option] = state.controls.invert;
+      case ControlKind::kSwitch:
+        controls[c.option] = std::get<std::int32_t>(setting) != 0;
         break;
-      case BindingKind::kOnOriginal:
-        controls[b.option] = state.controls.onOriginal;
-        break;
-      default:
-        controls[b.option] = TextOf(b, state.controls);
+      case ControlKind::kChoice:
+      case ControlKind::kColor:
+        controls[c.option] = SettingText(c, setting);
         break;
     }
   }

@@ -27,17 +27,17 @@ RenderLine RenderCommandLine(const PreviewState& state, const CommandContext& co
   const auto data = ExactPathData(state.mask);
   line.needsMaskFile = !data;
   t += " --path " + ShellQuote(data ? *data : std::string("@") + kMaskFile);
-  for (const ControlBinding& b : ControlBindings()) {
-    const std::string value = TextOf(b, state.controls);
-    if (value == TextOf(b, declared)) {
+  for (const Control& c : kControls) {
+    const std::string value = TextOf(c, state.controls);
+    if (value == TextOf(c, declared)) {
       continue;
     }
-    if (b.kind == BindingKind::kInvert || b.kind == BindingKind::kOnOriginal) {
-      t += std::string(" --") + b.option;
+    if (c.kind == ControlKind::kSwitch) {
+      t += std::string(" --") + c.option;
     } else if (value.front() == '-') {
-      t += " " + ShellQuote(std::string("--") + b.option + "=" + value);
+      t += " " + ShellQuote(std::string("--") + c.option + "=" + value);
     } else {
-      t += std::string(" --") + b.option + " " + ShellQuote(value);
+      t += std::string(" --") + c.option + " " + ShellQuote(value);
     }
   }
   if (state.downsample != 1) {

@@ -27,7 +27,7 @@ struct ParamSpec {
 // The float sliders' curve tolerance: the float nearest 0.05.
 inline constexpr float kCurveTolerance = 0.05f;
 
-inline constexpr std::array<ParamSpec, 14> kParamSpecs = {{
+inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
     {.index = ParamIndex::Path, .name = "Path", .type = PF_Param_PATH, .dephault = 0},
     {.index = ParamIndex::Mode,
      .name = "Mode",
@@ -122,7 +122,7 @@ inline constexpr std::array<ParamSpec, 14> kParamSpecs = {{
      .name = "On Original",
      .type = PF_Param_CHECKBOX,
      .dephault = 0},
-}};
+});
 
 // The host's definition of one parameter, its name written with the host's strcpy.
 PF_ParamDef DefinitionOf(const ParamSpec& spec, StrcpyFn strcpy);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 #include "draw/choices.h"
 #include "draw/pixel.h"
@@ -29,6 +31,19 @@ struct ControlValues {
 
   friend bool operator==(const ControlValues&, const ControlValues&) = default;
 };
+
+// Where one control's value lives in ControlValues: the tables of controls (the module's
+// and the tool's) name it, and what reads or writes a value goes through it.
+using ControlField =
+    std::variant<std::int32_t ControlValues::*, double ControlValues::*, Pixel8 ControlValues::*>;
+
+// Calls f with the field's member of values (an int32, double or Pixel8 lvalue).
+template <class Values, class F>
+requires std::is_same_v<std::remove_const_t<Values>, ControlValues>
+decltype(auto) VisitField(Values& values, ControlField field, F&& f) {
+  return std::visit([&values, &f](auto member) -> decltype(auto) { return f(values.*member); },
+                    field);
+}
 
 // The render settings of one frame, scaled to the render's horizontal downsampling.
 // Field order and types are fixed; the record never leaves the effect.

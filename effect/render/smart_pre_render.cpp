@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "host/handle_guards.h"
 #include "host/handlers.h"
 #include "host/suite_cache.h"
-#include "params/param_index.h"
+#include "render/control_fields.h"
 #include "render/pre_render_data.h"
 
 namespace boxwander {
@@ -15,16 +16,6 @@ namespace {
 bool IsEmpty(const PF_LRect& r) noexcept {
   return r.left >= r.right || r.top >= r.bottom;
 }
-
-// The order in which the controls are read at the frame's time.
-constexpr std::array<ParamIndex, 14> kCheckoutOrder = {
-    ParamIndex::Path,          ParamIndex::Mode,
-    ParamIndex::MaxWidth,      ParamIndex::MinWidth,
-    ParamIndex::EdgeThickness, ParamIndex::EdgeBrightness,
-    ParamIndex::OnOriginal,    ParamIndex::Seed,
-    ParamIndex::EdgeMode,      ParamIndex::EdgeColor,
-    ParamIndex::Invert,        ParamIndex::Time,
-    ParamIndex::WidthHeight,   ParamIndex::WidthHeightVariance};
 
 // The controls checked out at one time, each checked back in when this goes.
 class CheckedOutParams {
@@ -43,12 +34,14 @@ class CheckedOutParams {
   CheckedOutParams(const CheckedOutParams&) = delete;
   CheckedOutParams& operator=(const CheckedOutParams&) = delete;
 
-  // Checks out in kCheckoutOrder and stops at the first failure, whose code it returns.
+  // Checks out in the order of kControlFields and stops at the first failure, whose code
+  // it returns.
   PF_Err checkoutAll() {
     if (in_data_.inter.checkout_param == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    for (const ParamIndex index : kCheckoutOrder) {
+    for (const ControlFieldOf& control : kControlFields) {
+      const ParamIndex index = control.index;
       const auto i = static_cast<std::size_t>(ToInt(index));
       std::memset(&defs_[i], 0, sizeof defs_[i]);
       const PF_Err err =
@@ -72,28 +65,39 @@ class CheckedOutParams {
   std::array<bool, kCount> checked_out_{};
 };
 
+// The value a checked-out definition holds, read as the control's declared type stores it.
+template <class T>
+T CheckedOutValue(ParamIndex index, const PF_ParamDef& def) {
+  const PF_ParamDefUnion& u = def.u;
+  if constexpr (std::is_same_v<T, Pixel8>) {
+    return Pixel8{u.cd.value.alpha, u.cd.value.red, u.cd.value.green, u.cd.value.blue};
+  } else if constexpr (std::is_same_v<T, double>) {
+    return u.fs_d.value;
+  } else {
+    switch (DeclaredType(index)) {
+      case PF_Param_FIX_SLIDER:
+        return u.fd.value;
+      case PF_Param_POPUP:
+        return u.pd.value;
+      case PF_Param_CHECKBOX:
+        return u.bd.value;
+      case PF_Param_PATH:
+        return u.path_d.path_id;
+      default:  // integer sliders: kControlFields gives every int32 field one of these types
+        return u.sd.value;
+    }
+  }
+}
+
 }  // namespace
 
 ControlValues ControlsOf(const PF_ParamDef* defs) {
-  const auto p = [defs](ParamIndex index) -> const PF_ParamDefUnion& {
-    return defs[ToInt(index)].u;
-  };
   ControlValues c;
-  c.path_id = p(ParamIndex::Path).path_d.path_id;
-  c.mode = p(ParamIndex::Mode).pd.value;
-  c.time_fixed = p(ParamIndex::Time).fd.value;
-  c.max_width = p(ParamIndex::MaxWidth).sd.value;
-  c.min_width_fixed = p(ParamIndex::MinWidth).fd.value;
-  c.wh = p(ParamIndex::WidthHeight).fs_d.value;
-  c.wh_variance_fixed = p(ParamIndex::WidthHeightVariance).fd.value;
-  c.edge_thickness = p(ParamIndex::EdgeThickness).sd.value;
-  c.edge_mode = p(ParamIndex::EdgeMode).pd.value;
-  c.edge_brightness = p(ParamIndex::EdgeBrightness).fs_d.value;
-  const PF_Pixel color = p(ParamIndex::EdgeColor).cd.value;
-  c.edge_color = Pixel8{color.alpha, color.red, color.green, color.blue};
-  c.invert = p(ParamIndex::Invert).bd.value;
-  c.seed = p(ParamIndex::Seed).sd.value;
-  c.on_original = p(ParamIndex::OnOriginal).bd.value;
+  for (const ControlFieldOf& control : kControlFields) {
+    VisitField(c, control.field, [&control, defs]<class T>(T& value) {
+      value = CheckedOutValue<T>(control.index, defs[ToInt(control.index)]);
+    });
+  }
   return c;
 }
 

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +69,30 @@ inline int Run(std::vector<std::string> args, const SpawnOptions& options) {
   int raw = 0;
   waitpid(pid, &raw, 0);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// How a program ended: its exit status (-1 as for Run) and what it wrote on stderr.
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the program to its end with stdout dropped and stderr kept through errFile, which
+// is removed after reading.
+inline Outcome RunKeepingStderr(std::vector<std::string> args, const std::string& errFile,
+                                bool searchPath = false) {
+  Outcome r;
+  r.status =
+      Run(std::move(args), {.outFile = "/dev/null", .errFile = errFile, .searchPath = searchPath});
+  r.err = ReadFile(errFile);
+  std::remove(errFile.c_str());
+  return r;
 }
 
 }  // namespace boxwander::test

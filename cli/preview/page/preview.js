@@ -577,6 +577,7 @@
   // the frame rate, showing each frame the renderer has ready (late ones are skipped).
   let playing = false;
   let playStart = 0;
+  let timeOption = ""; // the option of the control the description marks as the timeline
   function playFrame(now) {
     if (!playing) return;
     const frames = Math.max(2, Math.round(Number($("frames").value) || 48));
@@ -584,7 +585,7 @@
     let f = Math.floor(((now - playStart) * fps) / 1000);
     if (f >= frames) {
       if (!$("loop").checked) {
-        setControl("time", 100);
+        setControl(timeOption, 100);
         togglePlay();
         return;
       }
@@ -592,7 +593,7 @@
       f = 0;
     }
     const time = (100 * f) / (frames - 1);
-    if (state.controls.time !== time) setControl("time", time);
+    if (state.controls[timeOption] !== time) setControl(timeOption, time);
     $("frame-label").textContent = `frame ${f} of ${frames} at ${fps} fps`;
     requestAnimationFrame(playFrame);
   }
@@ -647,7 +648,8 @@
     $("stage").style.width = `min(100%, calc((100vh - 60px) * ${input.width / input.height}))`;
     for (const p of session.params) {
       if (!p.option) continue;
-      buildControl(p, p.option === "time" ? $("time-control") : $("controls"));
+      if (p.timeline) timeOption = p.option;
+      buildControl(p, p.timeline ? $("time-control") : $("controls"));
     }
     const overlay = $("overlay");
     overlay.addEventListener("pointerdown", onPointerDown);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "cli/common/cli_error.h"
 #include "cli/controls/controls.h"
@@ -10,6 +13,15 @@
 
 namespace boxwander::cli {
 namespace {
+
+// The table's row for an option.
+const Control& Row(std::string_view option) {
+  const Control* control = FindControl(option);
+  if (control == nullptr) {
+    throw std::logic_error(std::string("no control --") + std::string(option));
+  }
+  return *control;
+}
 
 TEST(Keyframes, LinearBetweenHeldOutside) {
   struct Case {
@@ -46,12 +58,14 @@ TEST(Controls, ValuesReachTheModuleAsTheHostStoresThem) {
   EXPECT_EQ(initial.seed, module.seed);
   EXPECT_EQ(initial.edge_color, module.edge_color);
 
-  controls.time = ParseControlTrack(kTime, "0@0,100@47");
-  controls.minWidth = ParseControlTrack(kMinWidth, "33.3");
-  controls.maxWidth = ParseControlTrack(kMaxWidth, "2@0,5@2");
-  controls.widthHeight = ParseControlTrack(kWidthHeight, "-0.37");
-  controls.seed = ParseControlTrack(kSeed, "0@0,3@4");
-  controls.invert = true;
+  for (const auto& [option, text] : {std::pair{"time", "0@0,100@47"},
+                                     {"min-width", "33.3"},
+                                     {"max-width", "2@0,5@2"},
+                                     {"wh", "-0.37"},
+                                     {"seed", "0@0,3@4"},
+                                     {"invert", "true"}}) {
+    controls[Row(option)] = ParseSetting(Row(option), text);
+  }
   const ControlValues v = controls.at(1);
   EXPECT_EQ(v.time_fixed, 139438);        // 100/47 % = 139437.957.../65536
   EXPECT_EQ(v.min_width_fixed, 2182349);  // 33.3 % = 2182348.8/65536
@@ -64,30 +78,30 @@ TEST(Controls, ValuesReachTheModuleAsTheHostStoresThem) {
 
 TEST(Controls, RefusesBadValuesNamingOptionAndRange) {
   struct Case {
-    const NumericControl* control;
+    const char* option;
     const char* text;
     const char* message;  // the message, or its beginning
   };
   const Case cases[] = {
-      {&kTime, "150", "--time: 150 is out of range 0..100"},
-      {&kTime, "0@0,100.5@10", "--time: 100.5 is out of range 0..100"},
-      {&kTime, "100.0000001", "--time: 100.0000001 is out of range 0..100"},
-      {&kMaxWidth, "1", "--max-width: 1 is out of range 2..5000"},
-      {&kMaxWidth, "50.5", "--max-width: 50.5 is not a whole number"},
-      {&kWidthHeight, "-1.5", "--wh: -1.5 is out of range -1..1"},
-      {&kSeed, "50001", "--seed: 50001 is out of range 0..50000"},
-      {&kTime, "abc", "--time: expected VALUE or VALUE@FRAME[,VALUE@FRAME...], found 'abc'"},
-      {&kTime, "nan", "--time: expected VALUE"},
-      {&kTime, "1e999", "--time: expected VALUE"},
-      {&kTime, "0x10", "--time: expected VALUE"},
-      {&kTime, "10@", "--time: expected VALUE"},
-      {&kTime, "10@1.5", "--time: expected VALUE"},
-      {&kTime, "50@0,20", "--time: expected VALUE"},
-      {&kTime, "10@1,20@1", "--time: frame 1 has two keyframes"},
+      {"time", "150", "--time: 150 is out of range 0..100"},
+      {"time", "0@0,100.5@10", "--time: 100.5 is out of range 0..100"},
+      {"time", "100.0000001", "--time: 100.0000001 is out of range 0..100"},
+      {"max-width", "1", "--max-width: 1 is out of range 2..5000"},
+      {"max-width", "50.5", "--max-width: 50.5 is not a whole number"},
+      {"wh", "-1.5", "--wh: -1.5 is out of range -1..1"},
+      {"seed", "50001", "--seed: 50001 is out of range 0..50000"},
+      {"time", "abc", "--time: expected VALUE or VALUE@FRAME[,VALUE@FRAME...], found 'abc'"},
+      {"time", "nan", "--time: expected VALUE"},
+      {"time", "1e999", "--time: expected VALUE"},
+      {"time", "0x10", "--time: expected VALUE"},
+      {"time", "10@", "--time: expected VALUE"},
+      {"time", "10@1.5", "--time: expected VALUE"},
+      {"time", "50@0,20", "--time: expected VALUE"},
+      {"time", "10@1,20@1", "--time: frame 1 has two keyframes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string message = FailureOf([&] { ParseControlTrack(*c.control, c.text); });
+    const std::string message = FailureOf([&] { ParseSetting(Row(c.option), c.text); });
     EXPECT_TRUE(message.starts_with(c.message)) << message;
   }
 }
@@ -105,16 +119,17 @@ TEST(Controls, ColoursAndChoices) {
   };
   for (const Case& c : good) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseColor(c.text), c.expected);
+    EXPECT_EQ(std::get<Pixel8>(ParseSetting(Row("edge-color"), c.text)), c.expected);
   }
   for (const char* bad :
        {"#FF80", "#GG8000", "FF8000", "10,20", "1,2,3,4,5", "10,,30", "", "10,20,300", "-1,0,0"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(FailureOf([&] { ParseColor(bad); }).rfind("--edge-color: ", 0), 0u);
+    EXPECT_EQ(FailureOf([&] { ParseSetting(Row("edge-color"), bad); }).rfind("--edge-color: ", 0),
+              0u);
   }
-  EXPECT_EQ(ParseMode("discrete2"), kModeDiscrete2);
-  EXPECT_EQ(ParseEdgeMode("color"), kEdgeModeColor);
-  EXPECT_EQ(FailureOf([] { ParseMode("Discrete 1"); }),
+  EXPECT_EQ(std::get<std::int32_t>(ParseSetting(Row("mode"), "discrete2")), kModeDiscrete2);
+  EXPECT_EQ(std::get<std::int32_t>(ParseSetting(Row("edge-mode"), "color")), kEdgeModeColor);
+  EXPECT_EQ(FailureOf([] { ParseSetting(Row("mode"), "Discrete 1"); }),
             "--mode: expected continuous, discrete1 or discrete2, found 'Discrete 1'");
 }
 

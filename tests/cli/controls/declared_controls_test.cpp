@@ -2,10 +2,12 @@
 // the checks while parsing), held against the parameters the module declares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
 #include "cli/controls/controls.h"
+#include "minihost/control_value.h"
 #include "minihost/host.h"
 
 namespace boxwander::cli {
@@ -45,14 +47,17 @@ class DeclaredControls : public testing::Test {
 };
 
 TEST_F(DeclaredControls, NumericControlsHaveTheDeclaredTypeAndValidRange) {
-  for (const NumericControl* control : kNumericControls) {
-    SCOPED_TRACE(control->name);
-    const PF_ParamDef* def = Declared(host_, control->name);
+  for (const Control& control : kControls) {
+    if (!IsSlider(control.kind)) {
+      continue;
+    }
+    SCOPED_TRACE(control.name);
+    const PF_ParamDef* def = Declared(host_, control.name);
     ASSERT_NE(def, nullptr);
     double min = 0;
     double max = 0;
     std::int16_t display = PF_ValueDisplayFlag_NONE;
-    switch (control->kind) {
+    switch (control.kind) {
       case ControlKind::kFixed:
         ASSERT_EQ(def->param_type, PF_Param_FIX_SLIDER);
         min = def->u.fd.valid_min / 65536.0;
@@ -64,27 +69,26 @@ TEST_F(DeclaredControls, NumericControlsHaveTheDeclaredTypeAndValidRange) {
         min = def->u.sd.valid_min;
         max = def->u.sd.valid_max;
         break;
-      case ControlKind::kFloat:
+      default:
         ASSERT_EQ(def->param_type, PF_Param_FLOAT_SLIDER);
         min = def->u.fs_d.valid_min;
         max = def->u.fs_d.valid_max;
         display = def->u.fs_d.display_flags;
         break;
     }
-    EXPECT_EQ(control->min, min);
-    EXPECT_EQ(control->max, max);
-    EXPECT_EQ(std::string(control->unit) == "%", (display & PF_ValueDisplayFlag_PERCENT) != 0);
+    EXPECT_EQ(control.min, min);
+    EXPECT_EQ(control.max, max);
+    EXPECT_EQ(std::string(control.unit) == "%", (display & PF_ValueDisplayFlag_PERCENT) != 0);
   }
 }
 
 TEST_F(DeclaredControls, ChoiceWordsNameTheDeclaredEntriesInOrder) {
-  struct Case {
-    const char* name;
-    std::int32_t (*parse)(std::string_view);
-  };
-  for (const Case& c : {Case{"Mode", &ParseMode}, Case{"Edge Mode", &ParseEdgeMode}}) {
-    SCOPED_TRACE(c.name);
-    const PF_ParamDef* def = Declared(host_, c.name);
+  for (const Control& control : kControls) {
+    if (control.kind != ControlKind::kChoice) {
+      continue;
+    }
+    SCOPED_TRACE(control.name);
+    const PF_ParamDef* def = Declared(host_, control.name);
     ASSERT_NE(def, nullptr);
     ASSERT_EQ(def->param_type, PF_Param_POPUP);
     std::string entries = def->u.pd.namesptr;
@@ -92,10 +96,59 @@ TEST_F(DeclaredControls, ChoiceWordsNameTheDeclaredEntriesInOrder) {
     for (std::size_t start = 0; start <= entries.size();) {
       const std::size_t bar = std::min(entries.find('|', start), entries.size());
       ++value;
-      EXPECT_EQ(c.parse(Word(entries.substr(start, bar - start))), value);
+      EXPECT_EQ(
+          std::get<std::int32_t>(ParseSetting(control, Word(entries.substr(start, bar - start)))),
+          value);
       start = bar + 1;
     }
     EXPECT_EQ(value, def->u.pd.num_choices);
+  }
+}
+
+// Every parameter but the mask's Path has its row, of the type its kind needs, and the
+// row's default, read as its option reads it, is what the module declares.
+TEST_F(DeclaredControls, EveryParameterHasARowWithTheDeclaredDefault) {
+  ASSERT_EQ(host_.params().count(), static_cast<std::int32_t>(kControlCount) + 1);
+  for (const Control& control : kControls) {
+    SCOPED_TRACE(control.name);
+    const PF_ParamDef* def = Declared(host_, control.name);
+    ASSERT_NE(def, nullptr);
+    AnimatedControls given;
+    given[control] = ParseSetting(control, control.dephault);
+    const minihost::ParamValue value = minihost::HostValueOf(given.at(0), control.field);
+    const PF_ParamDefUnion& u = def->u;
+    switch (control.kind) {
+      case ControlKind::kFixed:
+        ASSERT_EQ(def->param_type, PF_Param_FIX_SLIDER);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.fd.dephault);
+        break;
+      case ControlKind::kInteger:
+        ASSERT_EQ(def->param_type, PF_Param_SLIDER);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.sd.dephault);
+        break;
+      case ControlKind::kFloat:
+        ASSERT_EQ(def->param_type, PF_Param_FLOAT_SLIDER);
+        EXPECT_EQ(std::get<double>(value), static_cast<double>(u.fs_d.dephault));
+        break;
+      case ControlKind::kChoice:
+        ASSERT_EQ(def->param_type, PF_Param_POPUP);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.pd.dephault);
+        break;
+      case ControlKind::kColor: {
+        ASSERT_EQ(def->param_type, PF_Param_COLOR);
+        const PF_Pixel color = std::get<PF_Pixel>(value);
+        EXPECT_EQ((Pixel8{color.alpha, color.red, color.green, color.blue}),
+                  (Pixel8{u.cd.dephault.alpha, u.cd.dephault.red, u.cd.dephault.green,
+                          u.cd.dephault.blue}));
+        break;
+      }
+      case ControlKind::kSwitch:
+        ASSERT_EQ(def->param_type, PF_Param_CHECKBOX);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.bd.dephault);
+        break;
+    }
+    // And back: the declared default reads as the row's text.
+    EXPECT_EQ(SettingText(control, SettingOf(control, given.at(0))), control.dephault);
   }
 }
 

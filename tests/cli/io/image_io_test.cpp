@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <OpenImageIO/imageio.h>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "cli/common/cli_error.h"
 #include "cli/io/image_io.h"
 #include "cli/io/sample_convert.h"
+#include "tests/common/temp_dir.h"
 
 namespace boxwander::cli {
 namespace {
@@ -44,16 +44,8 @@ TEST(SampleConvert, SixteenBitScalesRoundToTheNearest) {
   EXPECT_EQ(FileSample<std::uint16_t>::From(0.5f), 16384);
 }
 
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public test::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("boxwander-image-io-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // Files in the directory, to see that nothing partial is left behind.
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
@@ -62,7 +54,6 @@ class ImageFiles : public ::testing::Test {
     }
     return names;
   }
-  fs::path dir_;
 };
 
 // Every channel of every pixel different, straight alpha with colour under alpha 0.

@@ -8,6 +8,7 @@
 #include "cli/paths/mask_json.h"
 #include "cli/paths/path_source.h"
 #include "tests/cli/failure_of.h"
+#include "tests/common/temp_dir.h"
 
 namespace boxwander::cli {
 namespace {
@@ -82,22 +83,13 @@ TEST(MaskJson, KeyframesInterpolateVertexByVertexAndHoldOutside) {
   }
 }
 
-class PathSourceFiles : public ::testing::Test {
+class PathSourceFiles : public test::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("boxwander-path-source-" +
-            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& text) {
     const auto path = dir_ / name;
     std::ofstream(path) << text;
     return path.string();
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(PathSourceFiles, ReadsDataSvgAndJsonAndNamesTheCulprit) {

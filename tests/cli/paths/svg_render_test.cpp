@@ -1,7 +1,6 @@
 // SVG files written for the tests, drawn by rsvg-convert with every shape stroked in a
 // colour of its own, against the chain the tool lays along the shape it reads from them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,51 +8,18 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/io/image_io.h"
+#include "tests/cli/tool_fixture.h"
 #include "tests/common/spawn.h"
 
 namespace boxwander::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
-// Runs a program found on PATH (or by its path), stderr kept, stdout dropped.
-Outcome RunProgram(std::vector<std::string> args, const fs::path& errFile) {
-  Outcome r;
-  r.status = test::Run(std::move(args),
-                       {.outFile = "/dev/null", .errFile = errFile.string(), .searchPath = true});
-  std::stringstream text;
-  text << std::ifstream(errFile).rdbuf();
-  r.err = text.str();
-  return r;
-}
-
-class SvgFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("boxwander-svg-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  Outcome tool(std::vector<std::string> args) const {
-    args.insert(args.begin(), BOXWANDER_TOOL);
-    return RunProgram(args, dir_ / "stderr.txt");
-  }
-  fs::path dir_;
-};
+// The tool run on SVG files written here and drawn by rsvg-convert.
+class SvgFiles : public Tool {};
 
 struct Colour {
   int r, g, b;
@@ -85,15 +51,16 @@ void SvgDrawn::expectChainsOnStrokes(const char* file, std::initializer_list<Pic
   constexpr int kMaxWidth = 6;
   const std::string svg = std::string(SVG_TEST_FILES) + "/" + file;
   const std::string drawn = path("drawn.png");
-  ASSERT_EQ(RunProgram({"rsvg-convert", "-o", drawn, svg}, dir_ / "rsvg.txt").status, 0)
+  ASSERT_EQ(
+      test::RunKeepingStderr({"rsvg-convert", "-o", drawn, svg}, path("rsvg.txt"), true).status, 0)
       << "rsvg-convert (Debian librsvg2-bin) is needed";
   const Image picture = ReadImage(drawn, PixelFormat::k8);
   for (const Pick& c : picks) {
     SCOPED_TRACE(svg + "#" + c.pick);
     const std::string pick = *c.pick ? std::string("#") + c.pick : "";
     const Outcome r =
-        tool({"render", drawn, "-o", path("out.png"), "--path", "@" + svg + pick, "--time", "50",
-              "--max-width", std::to_string(kMaxWidth), "--rects-json", path("chain.json")});
+        run({"render", drawn, "-o", path("out.png"), "--path", "@" + svg + pick, "--time", "50",
+             "--max-width", std::to_string(kMaxWidth), "--rects-json", path("chain.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json chain = nlohmann::json::parse(std::ifstream(path("chain.json")));
     ASSERT_EQ(chain["error"], 0);
@@ -171,9 +138,9 @@ TEST_F(SvgFiles, RefusalsAreOneLineAndWriteNothing) {
   };
   const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>";
   const std::string input = path("in.png");
-  ASSERT_EQ(RunProgram({"rsvg-convert", "-o", input,
-                        write("in.svg", svg + "<rect width='9' height='9'/></svg>")},
-                       dir_ / "rsvg.txt")
+  ASSERT_EQ(test::RunKeepingStderr({"rsvg-convert", "-o", input,
+                                    write("in.svg", svg + "<rect width='9' height='9'/></svg>")},
+                                   path("rsvg.txt"), true)
                 .status,
             0);
   const std::string several = std::string(SVG_TEST_FILES) + "/subpaths.svg";
@@ -210,8 +177,8 @@ TEST_F(SvgFiles, RefusalsAreOneLineAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
-    const Outcome r = tool({"render", input, "-o", path("out.png"), "--path", "@" + c.mask,
-                            "--rects-json", path("chain.json")});
+    const Outcome r = run({"render", input, "-o", path("out.png"), "--path", "@" + c.mask,
+                           "--rects-json", path("chain.json")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

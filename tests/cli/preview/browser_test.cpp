@@ -16,9 +16,11 @@
 
 #include "cli/demo_picture.h"
 #include "cli/io/image_io.h"
+#include "tests/cli/preview/canvas_rgba.h"
 #include "tests/cli/preview/preview_process.h"
 #include "tests/cli/preview/state_args.h"
 #include "tests/cli/preview/web_driver.h"
+#include "tests/common/temp_dir.h"
 
 namespace boxwander::cli {
 namespace {
@@ -35,17 +37,6 @@ std::string Which(const char* name) {
   return "";
 }
 
-// An 8-bit picture as the page's canvas takes it: red, green, blue, alpha.
-std::string Rgba(const Image& image) {
-  std::string out;
-  for (std::int64_t i = 0; i < image.pixelCount(); ++i) {
-    const Pixel8 p = image.pixels<Pixel8>()[i];
-    out += {static_cast<char>(p.red), static_cast<char>(p.green), static_cast<char>(p.blue),
-            static_cast<char>(p.alpha)};
-  }
-  return out;
-}
-
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
@@ -59,9 +50,10 @@ std::string Sha256Hex(const std::string& bytes) {
   return hex;
 }
 
-class Browser : public ::testing::Test {
+class Browser : public test::TempDirTest {
  protected:
   void SetUp() override {
+    TempDirTest::SetUp();
     chromium_ = Which("chromium");
     driver_ = Which("chromedriver");
     if (chromium_.empty() || driver_.empty()) {
@@ -70,15 +62,8 @@ class Browser : public ::testing::Test {
       }
       GTEST_SKIP() << "no chromium or chromium-driver; scripts/install-deps.sh --test";
     }
-    dir_ = fs::temp_directory_path() / ("boxwander-browser-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "profile");
   }
-  void TearDown() override {
-    if (!dir_.empty())
-      fs::remove_all(dir_);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   void waitSettled(test::WebDriver& page) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -103,7 +88,7 @@ class Browser : public ::testing::Test {
         test::RenderArgs(state, path("in.png"), path("tool.png"), path("mask.json"));
     args.insert(args.begin(), BOXWANDER_TOOL);
     EXPECT_EQ(test::RunTool(args, path("err.txt")), 0) << test::ReadFile(path("err.txt"));
-    EXPECT_EQ(shown, Sha256Hex(Rgba(ReadImage(path("tool.png"))))) << state.dump();
+    EXPECT_EQ(shown, Sha256Hex(test::CanvasRgba(ReadImage(path("tool.png"))))) << state.dump();
     return shown;
   }
 
@@ -133,7 +118,6 @@ class Browser : public ::testing::Test {
 
   std::string chromium_;
   std::string driver_;
-  fs::path dir_;
 };
 
 TEST_F(Browser, ThePictureFollowsSlidersTimeAndTheMask) {

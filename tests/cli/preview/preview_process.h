@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +27,6 @@ namespace boxwander::test {
 inline int RunTool(std::vector<std::string> args, const std::string& errFile,
                    const std::string& workDir = "") {
   return Run(std::move(args), {.outFile = "/dev/null", .errFile = errFile, .workDir = workDir});
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
 }
 
 // `boxwander preview ...` with its stdout on a pipe: the port comes from the line it

@@ -9,12 +9,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/mask_json.h"
 #include "cli/paths/path_source.h"
 #include "tests/cli/image_difference.h"
+#include "tests/cli/preview/canvas_rgba.h"
 #include "tests/cli/preview/preview_process.h"
 #include "tests/cli/preview/state_args.h"
 
@@ -25,25 +27,33 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using test::PreviewProcess;
 
+// A pixel of Picture in each depth, from its 8-bit value: 16-bit with low bits of its own.
+template <class P>
+P InDepth(const Pixel8& p) {
+  if constexpr (std::is_same_v<P, Pixel8>) {
+    return p;
+  } else if constexpr (std::is_same_v<P, Pixel16>) {
+    return {static_cast<std::uint16_t>(p.alpha * 128), static_cast<std::uint16_t>(p.red * 128 + 5),
+            static_cast<std::uint16_t>(p.green * 128 + 3),
+            static_cast<std::uint16_t>(p.blue * 128 + 1)};
+  } else {
+    return {p.alpha / 255.0f, p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f};
+  }
+}
+
 // Colour bands with a few clear pixels, so that rectangles take varied colours.
 Image Picture(PixelFormat format, std::int32_t width, std::int32_t height) {
   Image image(format, width, height);
-  for (std::int64_t i = 0; i < image.pixelCount(); ++i) {
-    const auto x = static_cast<std::uint32_t>(i % width);
-    const auto y = static_cast<std::uint32_t>(i / width);
-    const std::uint8_t alpha = (x * 7 + y * 3) % 23 == 0 ? 0 : 255;
-    const Pixel8 p{alpha, static_cast<std::uint8_t>(x * 255 / width),
-                   static_cast<std::uint8_t>(y * 255 / height),
-                   static_cast<std::uint8_t>((x + y) * 3 % 256)};
-    if (format == PixelFormat::k8) {
-      image.pixels<Pixel8>()[i] = p;
-    } else {
-      image.pixels<Pixel16>()[i] = {static_cast<std::uint16_t>(p.alpha * 128),
-                                    static_cast<std::uint16_t>(p.red * 128 + 5),
-                                    static_cast<std::uint16_t>(p.green * 128 + 3),
-                                    static_cast<std::uint16_t>(p.blue * 128 + 1)};
+  VisitFormat(format, [&]<class P>(PixelTag<P>) {
+    for (std::int64_t i = 0; i < image.pixelCount(); ++i) {
+      const auto x = static_cast<std::uint32_t>(i % width);
+      const auto y = static_cast<std::uint32_t>(i / width);
+      const std::uint8_t alpha = (x * 7 + y * 3) % 23 == 0 ? 0 : 255;
+      image.pixels<P>()[i] = InDepth<P>({alpha, static_cast<std::uint8_t>(x * 255 / width),
+                                         static_cast<std::uint8_t>(y * 255 / height),
+                                         static_cast<std::uint8_t>((x + y) * 3 % 256)});
     }
-  }
+  });
   return image;
 }
 
@@ -139,13 +149,7 @@ TEST_F(PreviewServer, RendersWhatTheRenderCommandAndItsCopiedCommandRender) {
     const auto frame = post("/api/frame", state);
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->status, 200) << frame->body;
-    std::string rgba;
-    for (std::int64_t i = 0; i < tool.pixelCount(); ++i) {
-      const Pixel8 p = tool.pixels<Pixel8>()[i];
-      rgba += {static_cast<char>(p.red), static_cast<char>(p.green), static_cast<char>(p.blue),
-               static_cast<char>(p.alpha)};
-    }
-    EXPECT_TRUE(frame->body == rgba);
+    EXPECT_TRUE(frame->body == test::CanvasRgba(tool));
     EXPECT_EQ(frame->get_header_value("X-Width"), std::to_string(tool.width()));
     if (state["downsample"] == 1) {
       EXPECT_NE(FirstDifference(served, input), "");  // something was drawn

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "minihost/world.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace boxwander::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "minihost/world.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace boxwander::test {
 namespace {

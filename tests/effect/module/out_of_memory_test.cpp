@@ -11,7 +11,7 @@
 #include <new>
 
 #include "minihost/world.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace {
 

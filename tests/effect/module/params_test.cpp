@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/truncate.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace boxwander::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "minihost/scaled_path.h"
 #include "minihost/world.h"
 #include "render/render_core.h"
-#include "tests/effect/module/module_host.h"
+#include "tests/common/module_host.h"
 
 namespace boxwander::test {
 namespace {
