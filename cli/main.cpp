@@ -24,15 +24,15 @@ std::string ControlHelp(const Control& c, bool keyframes) {
     case ControlKind::kInteger:
     case ControlKind::kFloat:
       help += ". " + boxwander::cli::RangeText(c) + (c.unit[0] != '\0' ? " " : "") + c.unit +
-              ", default " + c.dephault;
+              ", default " + c.defaultValue;
       if (keyframes) {
         help += "; VALUE or VALUE@FRAME[,VALUE@FRAME...]";
       }
       return help;
     case ControlKind::kChoice:
-      return help + ". " + c.words + ", default " + c.dephault;
+      return help + ". " + c.words + ", default " + c.defaultValue;
     case ControlKind::kColor:
-      return help + ". #RRGGBB, #AARRGGBB or r,g,b[,a], default " + c.dephault;
+      return help + ". #RRGGBB, #AARRGGBB or r,g,b[,a], default " + c.defaultValue;
     case ControlKind::kSwitch:
       break;
   }

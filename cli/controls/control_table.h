@@ -43,7 +43,7 @@ struct Control {
   const char* words = nullptr;  // choices: the option's word for each entry, "a|b|c"
   // As the option takes it; the module's declared default, which is what a control not
   // given keeps (the tool takes it from the module, as a host does).
-  const char* dephault = "";
+  const char* defaultValue = "";
   ControlField field{};  // where its value lives in the record of control values
   const char* meaning;   // what it does, in one line for the user; the help shows it
 };
@@ -54,7 +54,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .name = "Mode",
      .kind = ControlKind::kChoice,
      .words = "continuous|discrete1|discrete2",
-     .dephault = "continuous",
+     .defaultValue = "continuous",
      .field = &ControlValues::mode,
      .meaning = "How Time paces the chain: continuous by width, the rectangle at the boundary "
                 "shown in part; discrete1 by width, whole rectangles; discrete2 by count"},
@@ -64,7 +64,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .min = 0,
      .max = 100,
      .unit = "%",
-     .dephault = "50",
+     .defaultValue = "50",
      .field = &ControlValues::time_fixed,
      .meaning = "Animates the chain: from 0 to 50 % the rectangles appear along the path, "
                 "from 50 to 100 % they disappear in the same order; none at 0 and 100 %"},
@@ -73,7 +73,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .kind = ControlKind::kInteger,
      .min = 2,
      .max = 5000,
-     .dephault = "50",
+     .defaultValue = "50",
      .field = &ControlValues::max_width,
      .meaning = "Largest rectangle width, in layer pixels"},
     {.option = "min-width",
@@ -82,7 +82,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .min = 0,
      .max = 100,
      .unit = "%",
-     .dephault = "10",
+     .defaultValue = "10",
      .field = &ControlValues::min_width_fixed,
      .meaning = "Smallest rectangle width, in percent of Max Width; widths fall at random "
                 "between the two"},
@@ -91,7 +91,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .kind = ControlKind::kFloat,
      .min = -1,
      .max = 1,
-     .dephault = "0",
+     .defaultValue = "0",
      .field = &ControlValues::wh,
      .meaning = "Rectangle shape, width over height as a power of ten: 0 square, 1 ten times "
                 "as wide as tall, -1 ten times as tall as wide"},
@@ -101,7 +101,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .min = 0,
      .max = 100,
      .unit = "%",
-     .dephault = "0",
+     .defaultValue = "0",
      .field = &ControlValues::wh_variance_fixed,
      .meaning = "Random change of each rectangle's W/H, in percent of a power of ten: at "
                 "100 % a shape varies up to ten times wider or taller"},
@@ -110,14 +110,14 @@ inline constexpr auto kControls = std::to_array<Control>({
      .kind = ControlKind::kInteger,
      .min = 1,
      .max = 100,
-     .dephault = "1",
+     .defaultValue = "1",
      .field = &ControlValues::edge_thickness,
      .meaning = "Width of the edge band along each rectangle's four sides, in layer pixels"},
     {.option = "edge-mode",
      .name = "Edge Mode",
      .kind = ControlKind::kChoice,
      .words = "brightness|color",
-     .dephault = "brightness",
+     .defaultValue = "brightness",
      .field = &ControlValues::edge_mode,
      .meaning = "What colours the edge band: brightness, the rectangle's own colour made "
                 "brighter or darker by Edge Brightness; color, the flat Edge Color"},
@@ -126,21 +126,21 @@ inline constexpr auto kControls = std::to_array<Control>({
      .kind = ControlKind::kFloat,
      .min = 0,
      .max = 10,
-     .dephault = "1",
+     .defaultValue = "1",
      .field = &ControlValues::edge_brightness,
      .meaning = "Edge band brightness in Edge Mode brightness, 2^B - 1 times the rectangle's: "
                 "1 the same, 0 black, 2 three times as bright"},
     {.option = "edge-color",
      .name = "Edge Color",
      .kind = ControlKind::kColor,
-     .dephault = "#ffffffff",
+     .defaultValue = "#ffffffff",
      .field = &ControlValues::edge_color,
      .meaning = "Edge band colour in Edge Mode color; its alpha is not used, the band keeps "
                 "the rectangle's"},
     {.option = "invert",
      .name = "Invert",
      .kind = ControlKind::kSwitch,
-     .dephault = "false",
+     .defaultValue = "false",
      .field = &ControlValues::invert,
      .meaning = "Exchanges the colours of the edge band and the inside"},
     {.option = "seed",
@@ -148,13 +148,13 @@ inline constexpr auto kControls = std::to_array<Control>({
      .kind = ControlKind::kInteger,
      .min = 0,
      .max = 50000,
-     .dephault = "0",
+     .defaultValue = "0",
      .field = &ControlValues::seed,
      .meaning = "Starts the random widths and shapes: another seed, another chain"},
     {.option = "on-original",
      .name = "On Original",
      .kind = ControlKind::kSwitch,
-     .dephault = "false",
+     .defaultValue = "false",
      .field = &ControlValues::on_original,
      .meaning = "Draws the chain over the layer; off, over transparent black"},
 });

@@ -114,41 +114,41 @@ TEST_F(DeclaredControls, EveryParameterHasARowWithTheDeclaredDefault) {
     const PF_ParamDef* def = Declared(host_, control.name);
     ASSERT_NE(def, nullptr);
     AnimatedControls given;
-    given[control] = ParseSetting(control, control.dephault);
+    given[control] = ParseSetting(control, control.defaultValue);
     const minihost::ParamValue value = minihost::HostValueOf(given.at(0), control.field);
     const PF_ParamDefUnion& u = def->u;
     switch (control.kind) {
       case ControlKind::kFixed:
         ASSERT_EQ(def->param_type, PF_Param_FIX_SLIDER);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.fd.dephault);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.fd.defaultValue);
         break;
       case ControlKind::kInteger:
         ASSERT_EQ(def->param_type, PF_Param_SLIDER);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.sd.dephault);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.sd.defaultValue);
         break;
       case ControlKind::kFloat:
         ASSERT_EQ(def->param_type, PF_Param_FLOAT_SLIDER);
-        EXPECT_EQ(std::get<double>(value), static_cast<double>(u.fs_d.dephault));
+        EXPECT_EQ(std::get<double>(value), static_cast<double>(u.fs_d.defaultValue));
         break;
       case ControlKind::kChoice:
         ASSERT_EQ(def->param_type, PF_Param_POPUP);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.pd.dephault);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.pd.defaultValue);
         break;
       case ControlKind::kColor: {
         ASSERT_EQ(def->param_type, PF_Param_COLOR);
         const PF_Pixel color = std::get<PF_Pixel>(value);
         EXPECT_EQ((Pixel8{color.alpha, color.red, color.green, color.blue}),
-                  (Pixel8{u.cd.dephault.alpha, u.cd.dephault.red, u.cd.dephault.green,
-                          u.cd.dephault.blue}));
+                  (Pixel8{u.cd.defaultValue.alpha, u.cd.defaultValue.red, u.cd.defaultValue.green,
+                          u.cd.defaultValue.blue}));
         break;
       }
       case ControlKind::kSwitch:
         ASSERT_EQ(def->param_type, PF_Param_CHECKBOX);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.bd.dephault);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.bd.defaultValue);
         break;
     }
     // And back: the declared default reads as the row's text.
-    EXPECT_EQ(SettingText(control, SettingOf(control, given.at(0))), control.dephault);
+    EXPECT_EQ(SettingText(control, SettingOf(control, given.at(0))), control.defaultValue);
   }
 }
 
