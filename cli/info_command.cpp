@@ -87,28 +87,28 @@ std::string Describe(const minihost::ParamStore& params, PF_ParamIndex i) {
       return "integer slider, valid " + std::to_string(d.u.sd.valid_min) + ".." +
              std::to_string(d.u.sd.valid_max) + ", slider " + std::to_string(d.u.sd.slider_min) +
              ".." + std::to_string(d.u.sd.slider_max) + ", default " +
-             std::to_string(d.u.sd.defaultValue);
+             std::to_string(d.u.sd.dephault);
     case PF_Param_FIX_SLIDER:
       return "fixed slider, valid " + Fixed(d.u.fd.valid_min) + ".." + Fixed(d.u.fd.valid_max) +
              ", slider " + Fixed(d.u.fd.slider_min) + ".." + Fixed(d.u.fd.slider_max) +
-             ", default " + Fixed(d.u.fd.defaultValue) + ", " + Decimals(d.u.fd.precision) +
+             ", default " + Fixed(d.u.fd.dephault) + ", " + Decimals(d.u.fd.precision) +
              (d.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT ? ", percent" : "");
     case PF_Param_FLOAT_SLIDER:
       return "float slider, valid " + Real(d.u.fs_d.valid_min) + ".." + Real(d.u.fs_d.valid_max) +
              ", slider " + Real(d.u.fs_d.slider_min) + ".." + Real(d.u.fs_d.slider_max) +
-             ", default " + Real(d.u.fs_d.defaultValue) + ", " + Decimals(d.u.fs_d.precision);
+             ", default " + Real(d.u.fs_d.dephault) + ", " + Decimals(d.u.fs_d.precision);
     case PF_Param_POPUP:
-      return "popup \"" + params.text(i) + "\", default " + std::to_string(d.u.pd.defaultValue);
+      return "popup \"" + params.text(i) + "\", default " + std::to_string(d.u.pd.dephault);
     case PF_Param_CHECKBOX:
-      return std::string("checkbox, default ") + (d.u.bd.defaultValue ? "on" : "off");
+      return std::string("checkbox, default ") + (d.u.bd.dephault ? "on" : "off");
     case PF_Param_COLOR: {
-      const PF_Pixel c = d.u.cd.defaultValue;
+      const PF_Pixel c = d.u.cd.dephault;
       return "colour, default alpha " + std::to_string(c.alpha) + " red " + std::to_string(c.red) +
              " green " + std::to_string(c.green) + " blue " + std::to_string(c.blue);
     }
     case PF_Param_PATH:
-      return "mask path, default " + std::to_string(d.u.path_d.defaultValue) +
-             (d.u.path_d.defaultValue == 0 ? " (none)" : "");
+      return "mask path, default " + std::to_string(d.u.path_d.dephault) +
+             (d.u.path_d.dephault == 0 ? " (none)" : "");
     default:
       return "type " + std::to_string(d.param_type);
   }

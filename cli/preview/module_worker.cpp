@@ -61,47 +61,47 @@ nlohmann::json DescribeParams(const minihost::ParamStore& params) {
     nlohmann::json p = {
         {"index", i}, {"name", NameOf(d)}, {"enabled", (d.ui_flags & PF_PUI_DISABLED) == 0}};
     const auto range = [&p](double validMin, double validMax, double sliderMin, double sliderMax,
-                            double defaultValue) {
+                            double dephault) {
       p["validMin"] = validMin;
       p["validMax"] = validMax;
       p["sliderMin"] = sliderMin;
       p["sliderMax"] = sliderMax;
-      p["default"] = defaultValue;
+      p["default"] = dephault;
     };
     switch (d.param_type) {
       case PF_Param_SLIDER:
         p["type"] = "slider";
         range(d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.slider_min, d.u.sd.slider_max,
-              d.u.sd.defaultValue);
+              d.u.sd.dephault);
         p["precision"] = 0;
         p["percent"] = false;
         break;
       case PF_Param_FIX_SLIDER:
         p["type"] = "fixed";
         range(d.u.fd.valid_min / 65536.0, d.u.fd.valid_max / 65536.0, d.u.fd.slider_min / 65536.0,
-              d.u.fd.slider_max / 65536.0, d.u.fd.defaultValue / 65536.0);
+              d.u.fd.slider_max / 65536.0, d.u.fd.dephault / 65536.0);
         p["precision"] = d.u.fd.precision;
         p["percent"] = (d.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
         break;
       case PF_Param_FLOAT_SLIDER:
         p["type"] = "float";
         range(d.u.fs_d.valid_min, d.u.fs_d.valid_max, d.u.fs_d.slider_min, d.u.fs_d.slider_max,
-              d.u.fs_d.defaultValue);
+              d.u.fs_d.dephault);
         p["precision"] = d.u.fs_d.precision;
         p["percent"] = (d.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
         break;
       case PF_Param_POPUP:
         p["type"] = "popup";
         p["choices"] = Split(params.text(i));
-        p["default"] = d.u.pd.defaultValue;
+        p["default"] = d.u.pd.dephault;
         break;
       case PF_Param_CHECKBOX:
         p["type"] = "checkbox";
         p["label"] = params.text(i);
-        p["default"] = d.u.bd.defaultValue != 0;
+        p["default"] = d.u.bd.dephault != 0;
         break;
       case PF_Param_COLOR: {
-        const PF_Pixel c = d.u.cd.defaultValue;
+        const PF_Pixel c = d.u.cd.dephault;
         char text[16];
         std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", c.alpha, c.red, c.green, c.blue);
         p["type"] = "color";
@@ -110,7 +110,7 @@ nlohmann::json DescribeParams(const minihost::ParamStore& params) {
       }
       case PF_Param_PATH:
         p["type"] = "path";
-        p["default"] = d.u.path_d.defaultValue;
+        p["default"] = d.u.path_d.dephault;
         break;
       default:
         p["type"] = "other";

@@ -40,14 +40,14 @@ typedef struct PF_SliderDef {
   PF_ParamValue value;
   PF_ParamValue valid_min, valid_max;
   PF_ParamValue slider_min, slider_max;
-  PF_ParamValue defaultValue;
+  PF_ParamValue dephault;
 } PF_SliderDef;
 
 typedef struct PF_FixedSliderDef {
   PF_Fixed value;
   PF_Fixed valid_min, valid_max;
   PF_Fixed slider_min, slider_max;
-  PF_Fixed defaultValue;
+  PF_Fixed dephault;
   int16_t precision;      // decimals shown
   int16_t display_flags;  // PF_ValueDisplayFlag_*
 } PF_FixedSliderDef;
@@ -57,7 +57,7 @@ typedef struct PF_FloatSliderDef {
   PF_FpLong phase;
   PF_FpShort valid_min, valid_max;
   PF_FpShort slider_min, slider_max;
-  PF_FpShort defaultValue;
+  PF_FpShort dephault;
   int16_t precision;
   int16_t display_flags;
   int32_t fs_flags;  // PF_FSliderFlag_*
@@ -68,25 +68,25 @@ typedef struct PF_FloatSliderDef {
 typedef struct PF_PopupDef {
   PF_ParamValue value;
   int16_t num_choices;
-  int16_t defaultValue;
+  int16_t dephault;
   const char* namesptr;  // read by the host during add_param only
 } PF_PopupDef;
 
 typedef struct PF_CheckBoxDef {
   PF_ParamValue value;  // 0 or 1
-  PF_Boolean defaultValue;
+  PF_Boolean dephault;
   const char* nameptr;  // label beside the box; read during add_param only
 } PF_CheckBoxDef;
 
 typedef struct PF_ColorDef {
   PF_Pixel value;
-  PF_Pixel defaultValue;
+  PF_Pixel dephault;
 } PF_ColorDef;
 
 typedef struct PF_PathDef {
   PF_PathID path_id;  // the mask chosen at this time; 0 for none
   int32_t reserved0;
-  int32_t defaultValue;  // mask index chosen for a fresh instance; 0 for none
+  int32_t dephault;  // mask index chosen for a fresh instance; 0 for none
 } PF_PathDef;
 
 typedef union PF_ParamDefUnion {

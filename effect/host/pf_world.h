@@ -25,7 +25,7 @@ typedef struct PF_LayerDef {
   PF_RationalScale pix_aspect_ratio;
   int32_t origin_x;
   int32_t origin_y;
-  int32_t defaultValue;  // layer parameter only: the default layer choice
+  int32_t dephault;  // layer parameter only: the default layer choice
 } PF_LayerDef;
 
 typedef PF_LayerDef PF_EffectWorld;

@@ -16,7 +16,7 @@ struct ParamSpec {
   const char* name;
   PF_ParamType type;
   double valid_min = 0, valid_max = 0, slider_min = 0, slider_max = 0;
-  double defaultValue = 0;  // sliders, popups, checkboxes, the path's mask
+  double dephault = 0;  // sliders, popups, checkboxes, the path's mask
   std::int16_t precision = 0;
   std::int16_t display_flags = PF_ValueDisplayFlag_NONE;
   const char* choices = nullptr;  // popups: "a|b|c"
@@ -28,11 +28,11 @@ struct ParamSpec {
 inline constexpr float kCurveTolerance = 0.05f;
 
 inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
-    {.index = ParamIndex::Path, .name = "Path", .type = PF_Param_PATH, .defaultValue = 0},
+    {.index = ParamIndex::Path, .name = "Path", .type = PF_Param_PATH, .dephault = 0},
     {.index = ParamIndex::Mode,
      .name = "Mode",
      .type = PF_Param_POPUP,
-     .defaultValue = 1,
+     .dephault = 1,
      .choices = "Continuous|Discrete 1|Discrete 2",
      .num_choices = 3},
     {.index = ParamIndex::Time,
@@ -42,7 +42,7 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 100,
      .slider_min = 0,
      .slider_max = 100,
-     .defaultValue = 50,
+     .dephault = 50,
      .precision = 1,
      .display_flags = PF_ValueDisplayFlag_PERCENT},
     {.index = ParamIndex::MaxWidth,
@@ -52,7 +52,7 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 5000,
      .slider_min = 2,
      .slider_max = 500,
-     .defaultValue = 50},
+     .dephault = 50},
     {.index = ParamIndex::MinWidth,
      .name = "Min Width",
      .type = PF_Param_FIX_SLIDER,
@@ -60,7 +60,7 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 100,
      .slider_min = 0,
      .slider_max = 100,
-     .defaultValue = 10,
+     .dephault = 10,
      .precision = 1,
      .display_flags = PF_ValueDisplayFlag_PERCENT},
     {.index = ParamIndex::WidthHeight,
@@ -70,7 +70,7 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 1,
      .slider_min = -1,
      .slider_max = 1,
-     .defaultValue = 0,
+     .dephault = 0,
      .precision = 2},
     {.index = ParamIndex::WidthHeightVariance,
      .name = "W/H Variance",
@@ -79,7 +79,7 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 100,
      .slider_min = 0,
      .slider_max = 100,
-     .defaultValue = 0,
+     .dephault = 0,
      .precision = 1,
      .display_flags = PF_ValueDisplayFlag_PERCENT},
     {.index = ParamIndex::EdgeThickness,
@@ -89,11 +89,11 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 100,
      .slider_min = 1,
      .slider_max = 10,
-     .defaultValue = 1},
+     .dephault = 1},
     {.index = ParamIndex::EdgeMode,
      .name = "Edge Mode",
      .type = PF_Param_POPUP,
-     .defaultValue = 1,
+     .dephault = 1,
      .choices = "Brightness|Color",
      .num_choices = 2},
     {.index = ParamIndex::EdgeBrightness,
@@ -103,13 +103,13 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 10,
      .slider_min = 0,
      .slider_max = 2,
-     .defaultValue = 1,
+     .dephault = 1,
      .precision = 2},
     {.index = ParamIndex::EdgeColor,
      .name = "Edge Color",
      .type = PF_Param_COLOR,
      .color = {255, 255, 255, 255}},
-    {.index = ParamIndex::Invert, .name = "Invert", .type = PF_Param_CHECKBOX, .defaultValue = 0},
+    {.index = ParamIndex::Invert, .name = "Invert", .type = PF_Param_CHECKBOX, .dephault = 0},
     {.index = ParamIndex::Seed,
      .name = "Seed",
      .type = PF_Param_SLIDER,
@@ -117,11 +117,11 @@ inline constexpr auto kParamSpecs = std::to_array<ParamSpec>({
      .valid_max = 50000,
      .slider_min = 0,
      .slider_max = 100,
-     .defaultValue = 0},
+     .dephault = 0},
     {.index = ParamIndex::OnOriginal,
      .name = "On Original",
      .type = PF_Param_CHECKBOX,
-     .defaultValue = 0},
+     .dephault = 0},
 });
 
 // The host's definition of one parameter, its name written with the host's strcpy.

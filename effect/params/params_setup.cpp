@@ -45,7 +45,7 @@ PF_ParamDef DefinitionOf(const ParamSpec& spec, StrcpyFn strcpy) {
       sd.valid_max = TruncateToInt32(spec.valid_max);
       sd.slider_min = TruncateToInt32(spec.slider_min);
       sd.slider_max = TruncateToInt32(spec.slider_max);
-      sd.value = sd.defaultValue = TruncateToInt32(spec.defaultValue);
+      sd.value = sd.dephault = TruncateToInt32(spec.dephault);
       break;
     }
     case PF_Param_FIX_SLIDER: {
@@ -54,7 +54,7 @@ PF_ParamDef DefinitionOf(const ParamSpec& spec, StrcpyFn strcpy) {
       fd.valid_max = ToFixed(spec.valid_max);
       fd.slider_min = ToFixed(spec.slider_min);
       fd.slider_max = ToFixed(spec.slider_max);
-      fd.value = fd.defaultValue = ToFixed(spec.defaultValue);
+      fd.value = fd.dephault = ToFixed(spec.dephault);
       fd.precision = spec.precision;
       fd.display_flags = spec.display_flags;
       break;
@@ -65,8 +65,8 @@ PF_ParamDef DefinitionOf(const ParamSpec& spec, StrcpyFn strcpy) {
       fs.valid_max = static_cast<float>(spec.valid_max);
       fs.slider_min = static_cast<float>(spec.slider_min);
       fs.slider_max = static_cast<float>(spec.slider_max);
-      fs.defaultValue = static_cast<float>(spec.defaultValue);
-      fs.value = fs.defaultValue;
+      fs.dephault = static_cast<float>(spec.dephault);
+      fs.value = fs.dephault;
       fs.precision = spec.precision;
       fs.display_flags = spec.display_flags;
       fs.fs_flags = PF_FSliderFlag_NONE;  // no phase
@@ -76,24 +76,24 @@ PF_ParamDef DefinitionOf(const ParamSpec& spec, StrcpyFn strcpy) {
     case PF_Param_POPUP: {
       PF_PopupDef& pd = def.u.pd;
       pd.num_choices = spec.num_choices;
-      pd.defaultValue = static_cast<std::int16_t>(spec.defaultValue);
-      pd.value = pd.defaultValue;
+      pd.dephault = static_cast<std::int16_t>(spec.dephault);
+      pd.value = pd.dephault;
       pd.namesptr = spec.choices;
       break;
     }
     case PF_Param_CHECKBOX: {
       PF_CheckBoxDef& bd = def.u.bd;
       bd.nameptr = "";
-      bd.defaultValue = static_cast<PF_Boolean>(spec.defaultValue);
-      bd.value = bd.defaultValue;
+      bd.dephault = static_cast<PF_Boolean>(spec.dephault);
+      bd.value = bd.dephault;
       break;
     }
     case PF_Param_PATH:
-      def.u.path_d.defaultValue = TruncateToInt32(spec.defaultValue);
+      def.u.path_d.dephault = TruncateToInt32(spec.dephault);
       break;
     case PF_Param_COLOR:
       def.u.cd.value = spec.color;
-      def.u.cd.defaultValue = def.u.cd.value;
+      def.u.cd.dephault = def.u.cd.value;
       break;
     default:
       break;

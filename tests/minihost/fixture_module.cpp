@@ -44,7 +44,7 @@ PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
   def.param_type = PF_Param_FIX_SLIDER;
   std::strcpy(def.name, "Amount");
   def.u.fd.valid_max = def.u.fd.slider_max = 100 << 16;
-  def.u.fd.value = def.u.fd.defaultValue = 50 << 16;
+  def.u.fd.value = def.u.fd.dephault = 50 << 16;
   if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) {
     return err;
   }
@@ -52,7 +52,7 @@ PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
   def.param_type = PF_Param_POPUP;
   std::strcpy(def.name, "Choice");
   def.u.pd.num_choices = 2;
-  def.u.pd.value = def.u.pd.defaultValue = 1;
+  def.u.pd.value = def.u.pd.dephault = 1;
   def.u.pd.namesptr = "One|Two";
   if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) {
     return err;

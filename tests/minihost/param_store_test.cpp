@@ -32,7 +32,7 @@ TEST_F(ParamStoreTest, CheckoutGivesTheDeclarationWithTheValueInItsTypesForm) {
   fixed.u.fd.valid_max = 100 << 16;
   fixed.u.fd.precision = 1;
   PF_ParamDef color = Declared(PF_Param_COLOR, "Edge Color");
-  color.u.cd.defaultValue = {255, 255, 255, 255};
+  color.u.cd.dephault = {255, 255, 255, 255};
   const Case cases[] = {
       {"integer slider", Declared(PF_Param_SLIDER, "Seed"), 50000,
        [](const PF_ParamDef& d) { return d.u.sd.value == 50000; }},
@@ -48,8 +48,7 @@ TEST_F(ParamStoreTest, CheckoutGivesTheDeclarationWithTheValueInItsTypesForm) {
        [](const PF_ParamDef& d) { return d.u.bd.value == 1; }},
       {"colour", color, PF_Pixel{255, 10, 20, 30},
        [](const PF_ParamDef& d) {
-         return d.u.cd.value.red == 10 && d.u.cd.value.blue == 30 &&
-                d.u.cd.defaultValue.green == 255;
+         return d.u.cd.value.red == 10 && d.u.cd.value.blue == 30 && d.u.cd.dephault.green == 255;
        }},
       {"path", Declared(PF_Param_PATH, "Path"), 4,
        [](const PF_ParamDef& d) { return d.u.path_d.path_id == 4; }},

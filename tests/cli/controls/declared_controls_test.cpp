@@ -120,31 +120,31 @@ TEST_F(DeclaredControls, EveryParameterHasARowWithTheDeclaredDefault) {
     switch (control.kind) {
       case ControlKind::kFixed:
         ASSERT_EQ(def->param_type, PF_Param_FIX_SLIDER);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.fd.defaultValue);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.fd.dephault);
         break;
       case ControlKind::kInteger:
         ASSERT_EQ(def->param_type, PF_Param_SLIDER);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.sd.defaultValue);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.sd.dephault);
         break;
       case ControlKind::kFloat:
         ASSERT_EQ(def->param_type, PF_Param_FLOAT_SLIDER);
-        EXPECT_EQ(std::get<double>(value), static_cast<double>(u.fs_d.defaultValue));
+        EXPECT_EQ(std::get<double>(value), static_cast<double>(u.fs_d.dephault));
         break;
       case ControlKind::kChoice:
         ASSERT_EQ(def->param_type, PF_Param_POPUP);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.pd.defaultValue);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.pd.dephault);
         break;
       case ControlKind::kColor: {
         ASSERT_EQ(def->param_type, PF_Param_COLOR);
         const PF_Pixel color = std::get<PF_Pixel>(value);
         EXPECT_EQ((Pixel8{color.alpha, color.red, color.green, color.blue}),
-                  (Pixel8{u.cd.defaultValue.alpha, u.cd.defaultValue.red, u.cd.defaultValue.green,
-                          u.cd.defaultValue.blue}));
+                  (Pixel8{u.cd.dephault.alpha, u.cd.dephault.red, u.cd.dephault.green,
+                          u.cd.dephault.blue}));
         break;
       }
       case ControlKind::kSwitch:
         ASSERT_EQ(def->param_type, PF_Param_CHECKBOX);
-        EXPECT_EQ(std::get<std::int32_t>(value), u.bd.defaultValue);
+        EXPECT_EQ(std::get<std::int32_t>(value), u.bd.dephault);
         break;
     }
     // And back: the declared default reads as the row's text.

@@ -475,18 +475,18 @@ TEST_F(PreviewServer, DescribesTheParametersTheModuleDeclares) {
           EXPECT_EQ(p["validMin"], d.u.sd.valid_min);
           EXPECT_EQ(p["validMax"], d.u.sd.valid_max);
           EXPECT_EQ(p["sliderMax"], d.u.sd.slider_max);
-          EXPECT_EQ(p["default"], d.u.sd.defaultValue);
+          EXPECT_EQ(p["default"], d.u.sd.dephault);
           break;
         case PF_Param_FIX_SLIDER:
           EXPECT_EQ(p["validMax"], d.u.fd.valid_max / 65536.0);
-          EXPECT_EQ(p["default"], d.u.fd.defaultValue / 65536.0);
+          EXPECT_EQ(p["default"], d.u.fd.dephault / 65536.0);
           EXPECT_EQ(p["precision"], d.u.fd.precision);
           EXPECT_EQ(p["percent"], (d.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0);
           break;
         case PF_Param_FLOAT_SLIDER:
           EXPECT_EQ(p["validMin"], d.u.fs_d.valid_min);
           EXPECT_EQ(p["sliderMax"], d.u.fs_d.slider_max);
-          EXPECT_EQ(p["default"], d.u.fs_d.defaultValue);
+          EXPECT_EQ(p["default"], d.u.fs_d.dephault);
           EXPECT_EQ(p["precision"], d.u.fs_d.precision);
           break;
         case PF_Param_POPUP: {
@@ -495,15 +495,15 @@ TEST_F(PreviewServer, DescribesTheParametersTheModuleDeclares) {
             choices += (choices.empty() ? "" : "|") + c.get<std::string>();
           EXPECT_EQ(choices, store.text(i));
           EXPECT_EQ(p["words"].size(), p["choices"].size());
-          EXPECT_EQ(p["default"], d.u.pd.defaultValue);
+          EXPECT_EQ(p["default"], d.u.pd.dephault);
           break;
         }
         case PF_Param_CHECKBOX:
-          EXPECT_EQ(p["default"], d.u.bd.defaultValue != 0);
+          EXPECT_EQ(p["default"], d.u.bd.dephault != 0);
           break;
         case PF_Param_COLOR: {
           char text[16];
-          const PF_Pixel c = d.u.cd.defaultValue;
+          const PF_Pixel c = d.u.cd.dephault;
           std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", c.alpha, c.red, c.green, c.blue);
           EXPECT_EQ(p["default"], text);
           break;

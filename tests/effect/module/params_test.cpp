@@ -18,7 +18,7 @@ constexpr std::int32_t F(double v) {
 struct Case {
   const char* name;
   PF_ParamType type;
-  double validMin, validMax, sliderMin, sliderMax, defaultValue;
+  double validMin, validMax, sliderMin, sliderMax, dephault;
   int precision;
   int display;
   const char* text;  // popup choices or checkbox label
@@ -31,8 +31,8 @@ void ExpectRangesAndDefault(const Slider& s, const Case& c) {
   EXPECT_EQ(s.valid_max, c.validMax);
   EXPECT_EQ(s.slider_min, c.sliderMin);
   EXPECT_EQ(s.slider_max, c.sliderMax);
-  EXPECT_EQ(s.defaultValue, c.defaultValue);
-  EXPECT_EQ(s.value, c.defaultValue);
+  EXPECT_EQ(s.dephault, c.dephault);
+  EXPECT_EQ(s.value, c.dephault);
 }
 
 TEST(Params, FreshInstanceShowsTheFourteenControls) {
@@ -95,21 +95,21 @@ TEST(Params, FreshInstanceShowsTheFourteenControls) {
       }
       case PF_Param_POPUP:
         EXPECT_EQ(d.u.pd.num_choices, c.text == std::string("Brightness|Color") ? 2 : 3);
-        EXPECT_EQ(d.u.pd.defaultValue, c.defaultValue);
-        EXPECT_EQ(d.u.pd.value, c.defaultValue);
+        EXPECT_EQ(d.u.pd.dephault, c.dephault);
+        EXPECT_EQ(d.u.pd.value, c.dephault);
         break;
       case PF_Param_CHECKBOX:
-        EXPECT_EQ(d.u.bd.defaultValue, 0);
+        EXPECT_EQ(d.u.bd.dephault, 0);
         EXPECT_EQ(d.u.bd.value, 0);
         break;
       case PF_Param_COLOR: {
         const PF_Pixel white{255, 255, 255, 255};
         EXPECT_EQ(std::memcmp(&d.u.cd.value, &white, sizeof white), 0);
-        EXPECT_EQ(std::memcmp(&d.u.cd.defaultValue, &white, sizeof white), 0);
+        EXPECT_EQ(std::memcmp(&d.u.cd.dephault, &white, sizeof white), 0);
         break;
       }
       case PF_Param_PATH:
-        EXPECT_EQ(d.u.path_d.defaultValue, 0);
+        EXPECT_EQ(d.u.path_d.dephault, 0);
         EXPECT_EQ(d.u.path_d.path_id, 0);
         break;
     }
