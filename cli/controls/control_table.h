@@ -59,8 +59,9 @@ inline constexpr auto kControls = std::to_array<Control>({
      .words = "continuous|discrete1|discrete2",
      .defaultValue = "continuous",
      .field = &ControlValues::mode,
-     .meaning = "How Time paces the chain: continuous by width, the rectangle at the boundary "
-                "shown in part; discrete1 by width, whole rectangles; discrete2 by count",
+     .meaning = "How Time paces the chain, seen only while Time moves (at 50 % all three show "
+                "the whole chain): continuous by width, the rectangle at the boundary shown in "
+                "part; discrete1 by width, whole rectangles; discrete2 by count",
      .group = "Animation"},
     {.option = "time",
      .name = "Time",
@@ -80,7 +81,7 @@ inline constexpr auto kControls = std::to_array<Control>({
      .max = 5000,
      .defaultValue = "50",
      .field = &ControlValues::max_width,
-     .meaning = "Largest rectangle width, in layer pixels",
+     .meaning = "Largest rectangle width, in layer pixels; the height follows from W/H",
      .group = "Chain"},
     {.option = "min-width",
      .name = "Min Width",

@@ -511,8 +511,9 @@ TEST_F(PreviewServer, DescribesTheParametersTheModuleDeclares) {
         default:
           break;
       }
-      // Every control but the mask is bound to an option of the tool.
+      // Every control but the mask is bound to an option of the tool and says what it does.
       EXPECT_EQ(p.contains("option"), d.param_type != PF_Param_PATH);
+      EXPECT_EQ(p.contains("meaning"), d.param_type != PF_Param_PATH);
     }
   };
   check(session["params"]);
