@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/common/cli_error.h"
@@ -146,6 +148,11 @@ std::vector<Entry> Entries() {
   };
 }
 
+// A switch's value as the page says it.
+const char* OnOff(std::string_view value) {
+  return value == "true" ? "on" : "off";
+}
+
 std::string UnitOf(const Control& c, const Entry& e) {
   return e.unit[0] != '\0' ? e.unit : c.unit;
 }
@@ -159,7 +166,7 @@ std::string ValueList(const Control& c, const std::string& unit,
     const std::string v = values[i];
     list += i == 0 ? "" : i + 1 == values.size() ? " and " : ", ";
     if (c.kind == ControlKind::kSwitch)
-      list += v == "true" ? "on" : "off";
+      list += OnOff(v);
     else if (!IsSlider(c.kind) && markdown)
       list += "`" + v + "`";
     else
@@ -194,10 +201,11 @@ std::string RangeLine(const Control& c, const Entry& e) {
       break;
   }
   return "`--" + std::string(c.option) + "` · " + range + " · declared default " +
-         (c.kind == ControlKind::kSwitch ? (std::strcmp(c.defaultValue, "true") == 0 ? "on" : "off")
+         (c.kind == ControlKind::kSwitch ? std::string(OnOff(c.defaultValue))
                                          : "`" + std::string(c.defaultValue) + "`");
 }
 
+// For 8-bit pictures, which the scene's are.
 bool SamePixels(const Image& a, const Image& b) {
   return a.width() == b.width() && a.height() == b.height() &&
          std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.pixelCount()) * 4) == 0;
@@ -257,11 +265,10 @@ std::string SceneCommand(const ControlTexts& scene) {
 std::string Introduction(const ControlTexts& scene) {
   std::string declared;
   for (const Control& c : kControls) {
-    declared +=
-        std::string(declared.empty() ? "" : ", ") + c.name + " " +
-        (c.kind == ControlKind::kSwitch ? (std::strcmp(c.defaultValue, "true") == 0 ? "on" : "off")
-         : IsSlider(c.kind) ? std::string(c.defaultValue) + (c.unit[0] ? " " : "") + c.unit
-                            : "`" + std::string(c.defaultValue) + "`");
+    declared += std::string(declared.empty() ? "" : ", ") + c.name + " " +
+                (c.kind == ControlKind::kSwitch ? std::string(OnOff(c.defaultValue))
+                 : IsSlider(c.kind) ? std::string(c.defaultValue) + (c.unit[0] ? " " : "") + c.unit
+                                    : "`" + std::string(c.defaultValue) + "`");
   }
   return "# Boxwander's controls\n\n"
          "<!-- Made by `boxwander demo --controls docs`; edit cli/controls_page.cpp, not this "
@@ -384,7 +391,7 @@ void WriteControlsPage(const std::string& dir, const std::string& modulePath) {
                                           ValueList(time, time.unit, entry->times, true) + ".";
     page += std::string("\n### ") + c.name + "\n\n" + RangeLine(c, *entry) + " · in the pictures " +
             (c.kind == ControlKind::kSwitch
-                 ? (scene[c] == "true" ? "on" : "off")
+                 ? std::string(OnOff(scene[c]))
                  : "`" + (scene[c].empty() ? c.defaultValue : scene[c]) + "`") +
             "\n\n" + entry->text + "\n\n![" + c.name + " at " +
             ValueList(c, UnitOf(c, *entry), entry->values, false) + "](controls/" + file +
