@@ -14,9 +14,11 @@
 #include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/number_text.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
 #include "cli/controls/controls.h"
+#include "cli/controls/unused_controls.h"
 #include "cli/input_sequence.h"
 #include "cli/io/downsample.h"
 #include "cli/io/image_io.h"
@@ -113,7 +115,7 @@ class Inputs {
 std::string FailureSummary(std::vector<std::int32_t> failed, std::int64_t total) {
   std::sort(failed.begin(), failed.end());
   std::string text = "boxwander: " + std::to_string(failed.size()) + " of " +
-                     std::to_string(total) + " frames failed:";
+                     CountText(total, "frame") + " failed:";
   for (std::size_t i = 0; i < failed.size(); ++i)
     text += (i ? ", " : " ") + std::to_string(failed[i]);
   return text;
@@ -251,6 +253,10 @@ int RunRender(const RenderArguments& a) {
   ExitOnStopSignals(!a.worker);
   return RunReportingErrors([&] {
     const RenderPlan plan = Plan(a);
+    if (!a.worker) {
+      for (const std::string& line : UnusedControlWarnings(plan.controls))
+        std::fprintf(stderr, "boxwander: warning: %s\n", line.c_str());
+    }
     // Before any frame is rendered: a format that cannot be written fails every frame.
     CheckImageFormat(FrameFileName(a.output, plan.frames.first));
     // The parent checks the whole sequence for its workers.
@@ -277,6 +283,7 @@ int RunRender(const RenderArguments& a) {
       first += size;
     }
     ProgressBar bar(count, plan.progress);
+    bar.setWorkers(plan.jobs);
     // A worker that fails has said why on stderr.
     const WorkersOutcome outcome = RunWorkers(lists, count, bar, a.keepGoing);
     if (outcome.stopSignal != 0) {

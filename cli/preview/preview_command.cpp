@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/json_error.h"
 #include "cli/common/report_errors.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
@@ -114,6 +115,8 @@ void Answer(httplib::Response& res, F f) {
     f();
   } catch (const CliError& e) {
     SendError(res, 400, e.what());
+  } catch (const nlohmann::json::exception& e) {
+    SendError(res, 400, JsonErrorText(e));
   } catch (const std::bad_alloc&) {
     SendError(res, 503, "out of memory");
   } catch (const std::exception& e) {
