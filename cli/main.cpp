@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
                    "({\"v\":...,\"i\":...,\"o\":...,\"c\":...} or {\"keyframes\":[{\"frame\":N,"
                    "\"v\":...},...]}); '#' runs in FILE take the frame number")
       ->required();
+  render->add_option("--mask-transform", r.maskTransform,
+                     "Places the mask: an SVG transform list such as \"translate(40,30) "
+                     "scale(2)\", in layer pixels, after the file's own placement");
   render->add_option("--frames", r.frames, "Frames A-B or A (default 0)");
   render->add_option("--fps", r.fps, "Frames per second of the host's time (default 24)")
       ->check(CLI::Range(1, 1000));

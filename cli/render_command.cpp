@@ -24,6 +24,7 @@
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
+#include "cli/paths/mask_placement.h"
 #include "cli/paths/path_source.h"
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
@@ -70,13 +71,34 @@ RenderPlan Plan(const RenderArguments& a) {
 }
 
 AnimatedMask LoadMask(const RenderArguments& a, FrameRange frames) {
+  // Checked first: a malformed option is refused before any file is read.
+  std::optional<Affine> placement;
+  if (!a.maskTransform.empty())
+    placement = ParseMaskTransform(a.maskTransform);
   try {
     std::string note;
     AnimatedMask mask = LoadAnimatedMask(a.path, frames, &note);
     // Said once, by the process the user started.
     if (!note.empty() && !a.worker)
       std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
+    if (placement)
+      mask.place(*placement);
     return mask;
+  } catch (const CliError& e) {
+    throw CliError(std::string("--path: ") + e.what());
+  }
+}
+
+// Where the mask lies against the picture, told once by the process the user started.
+void TellMaskPlacement(const RenderArguments& a, FrameRange frames, const AnimatedMask& mask) {
+  if (a.worker)
+    return;
+  // The mask's units are the layer's at full resolution, whatever --downsample renders.
+  const auto [width, height] = ImageSize(FrameFileName(a.input, frames.first));
+  try {
+    for (const std::string& line :
+         MaskPlacementNotes(a.path, mask, frames, width, height, !a.maskTransform.empty()))
+      std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
   } catch (const CliError& e) {
     throw CliError(std::string("--path: ") + e.what());
   }
@@ -142,6 +164,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   }
   const AnimatedMask mask = LoadMask(a, plan.frames);
   Inputs inputs(a, plan);
+  TellMaskPlacement(a, plan.frames, mask);
   ModuleSession session(FindModule(a.module), plan.controls, mask,
                         static_cast<std::uint32_t>(a.fps));
   // A worker reports to its parent, which shows the progress of all of them.
@@ -223,6 +246,7 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
       {"module", &a.module},
       {"rects-json", &a.rectsJson},
       {"depth", &a.depth},
+      {"mask-transform", &a.maskTransform},
   };
   for (const auto& [name, value] : texts) {
     if (!value->empty())
@@ -268,7 +292,9 @@ int RunRender(const RenderArguments& a) {
     // module and its setup.
     ReadImage(FrameFileName(a.input, plan.frames.first), plan.depth);
     {
-      const ModuleSession trial(FindModule(a.module), plan.controls, LoadMask(a, plan.frames),
+      AnimatedMask mask = LoadMask(a, plan.frames);
+      TellMaskPlacement(a, plan.frames, mask);
+      const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
                                 static_cast<std::uint32_t>(a.fps));
     }
     // Contiguous ranges, one per worker: the effect does not declare itself thread-safe,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/common/number_text.h"
+#include "minihost/shapes/shape_measure.h"
 
 namespace boxwander::cli {
 namespace {
@@ -30,9 +31,15 @@ std::string ListSvgShapes(const SvgDrawing& drawing, const std::string& file) {
     for (std::size_t i = 0; i < s.subpaths.size(); ++i) {
       const shapes::MaskShape& sub = s.subpaths[i];
       const shapes::ShapePoint start = sub.vertices.front().position;
+      // Box and length in layer pixels, to tell the shapes of a traced file apart.
+      const shapes::ShapeBox box = shapes::BoundsOf(sub);
+      char length[32];
+      std::snprintf(length, sizeof length, "%.1f", shapes::LengthOf(sub));
       out += "    " + pick + ":" + std::to_string(i + 1) + "  " +
              (sub.closed ? "closed, " : "open, ") + CountText(shapes::PieceCount(sub), "piece") +
-             ", from (" + Real(start.x) + ", " + Real(start.y) + ")\n";
+             ", from (" + Real(start.x) + ", " + Real(start.y) + "), box " + Real(box.min.x) +
+             ".." + Real(box.max.x) + " x " + Real(box.min.y) + ".." + Real(box.max.y) +
+             ", length " + length + "\n";
     }
   }
   if (!drawing.notDrawn.empty()) {
