@@ -45,6 +45,12 @@ std::string ParseErrorText(const nlohmann::json::parse_error& error) {
     const std::size_t next = text.find("; ", read + 2);
     text.erase(read, next == std::string::npos ? std::string::npos : next - read);
   }
+  // The library counts bytes from 1, and the end of the text as the byte after the last.
+  constexpr std::string_view kEnd = "unexpected end of input";
+  if (text.starts_with(kEnd)) {
+    return "not valid JSON: the text ends after byte " + std::to_string(error.byte - 1) +
+           text.substr(kEnd.size());
+  }
   return "not valid JSON at byte " + std::to_string(error.byte) + ": " + text;
 }
 
