@@ -105,7 +105,8 @@ TEST_F(ToolMessages, JsonErrorsAreToldInTheToolsWords) {
   };
   const Case cases[] = {
       {R"({"v": [[1e999, 0], [5, 5]]})", "mask JSON: the number 1e999 is out of range"},
-      {R"({"v": [[1, 0], [5, 5])", "mask JSON: not valid JSON: the text ends after byte 21; expected ']'"},
+      {R"({"v": [[1, 0], [5, 5])",
+       "mask JSON: not valid JSON: the text ends after byte 21; expected ']'"},
       {R"({"v": [[1, 0] [5, 5]]})", "mask JSON: not valid JSON at byte 15: "},
       {R"({"keyframes": [{"frame": 0, "v": [[1, 2]], "i": [[0, 0], [1, 1]]}]})",
        "\"i\" has 2 entries, \"v\" has 1"},
