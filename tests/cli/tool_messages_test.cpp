@@ -53,8 +53,7 @@ class ToolMessages : public Tool {
 
 TEST_F(ToolMessages, AnEdgeControlTheEdgeModeLeavesUnusedIsWarnedAboutOnce) {
   const std::string color =
-      "boxwander: warning: --edge-color has no effect unless --edge-mode "
-      "is color\n";
+      "boxwander: warning: --edge-color has no effect unless --edge-mode is color\n";
   const std::string brightness =
       "boxwander: warning: --edge-brightness has no effect with --edge-mode color\n";
   struct Case {
@@ -72,15 +71,18 @@ TEST_F(ToolMessages, AnEdgeControlTheEdgeModeLeavesUnusedIsWarnedAboutOnce) {
       {{"--edge-mode", "color"}, ""},
   };
   for (const Case& c : cases) {
-    for (const std::string jobs : {"1", "2"}) {
-      SCOPED_TRACE(c.controls.front() + " " + c.controls[1] + ", jobs " + jobs);
-      std::vector<std::string> more = {"--path", kPath, "--frames", "0-1", "--jobs", jobs};
-      more.insert(more.end(), c.controls.begin(), c.controls.end());
-      const Outcome r = run(render("j" + jobs + "/f.#.png", more));
-      EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, c.says);
-    }
+    SCOPED_TRACE(c.controls.front() + " " + c.controls[1]);
+    std::vector<std::string> more = {"--path", kPath};
+    more.insert(more.end(), c.controls.begin(), c.controls.end());
+    const Outcome r = run(render("out.png", more));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.says);
   }
+  // Said by the process the user started, not once more by each worker.
+  const Outcome workers = run(render(
+      "f.#.png", {"--path", kPath, "--frames", "0-1", "--jobs", "2", "--edge-color", "#ff0000"}));
+  EXPECT_EQ(workers.status, 0) << workers.err;
+  EXPECT_EQ(workers.err, color);
 }
 
 TEST_F(ToolMessages, WithoutKeepGoingAFailedRunSaysOneLineEvenWhenEveryWorkerFails) {
