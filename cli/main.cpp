@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
                    "({\"v\":...,\"i\":...,\"o\":...,\"c\":...} or {\"keyframes\":[{\"frame\":N,"
                    "\"v\":...},...]}); '#' runs in FILE take the frame number")
       ->required();
+  render->add_option("--mask-transform", r.maskTransform,
+                     "Places the mask: an SVG transform list such as \"translate(40,30) "
+                     "scale(2)\", in layer pixels, after the file's own placement");
   render->add_option("--frames", r.frames, "Frames A-B or A (default 0)");
   render
       ->add_option("--fps", r.fps,
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
   preview->add_option("input", p.input, "Input image (PNG, TIFF, JPEG, EXR, ...)")->required();
   preview->add_option("--path", p.path,
                       "Mask path to start from, as for render (default: a wave across)");
+  preview->add_option("--mask-transform", p.maskTransform, "Places the start mask, as for render");
   preview->add_option("--port", p.port, "Port on 127.0.0.1 (default: a free one)")
       ->check(CLI::Range(0, 65535));
   preview->add_option("--downsample", p.downsample, "Start at 1/N resolution: 1, 2 or 4");
