@@ -16,6 +16,7 @@
 #include "cli/common/cli_error.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
+#include "cli/common/whole_file.h"
 #include "cli/controls/controls.h"
 #include "cli/input_sequence.h"
 #include "cli/io/downsample.h"
@@ -176,7 +177,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
       if (!a.rectsJson.empty()) {
         const PlacedChain chain =
             session.chain(frame, input.image.width(), input.image.height(), a.downsample);
-        WriteTextFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
+        WriteWholeFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
       }
     } catch (const CliError& e) {
       reason = e.what();
