@@ -27,6 +27,7 @@
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
 #include "cli/rects_json.h"
+#include "cli/run_files.h"
 #include "cli/workers.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/mask_shape.h"
@@ -257,6 +258,8 @@ int RunRender(const RenderArguments& a) {
     // The parent checks the whole sequence for its workers.
     if (HasFrameNumber(a.input) && !a.worker)
       CheckInputSequence(a.input, plan.frames);
+    if (!a.worker)
+      CheckRunFiles({plan.frames, a.input, a.path, FindModule(a.module), a.output, a.rectsJson});
     if (plan.jobs <= 1 || a.worker)
       return RenderHere(a, plan);
     // What every worker would refuse is refused here once, in one line: mask, image,

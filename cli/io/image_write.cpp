@@ -60,8 +60,8 @@ class MemoryFile {
     bytes.resize(static_cast<std::size_t>(std::max<off_t>(size, 0)));
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(done));
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
@@ -148,8 +148,7 @@ void CheckImageFormat(const std::string& path) {
 
 void WriteImage(const std::string& path, const Image& straight, AlphaStorage source) {
   const std::vector<unsigned char> bytes = Encode(path, straight, source, path);
-  WriteWholeFile(path,
-                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string EncodePng(const Image& image) {
@@ -159,8 +158,7 @@ std::string EncodePng(const Image& image) {
   fast.attribute("png:compressionLevel", 1);
   fast.attribute("png:filter", 8);  // PNG_FILTER_NONE
   const std::string name = "picture.png";
-  const std::vector<unsigned char> bytes =
-      Encode(name, image, AlphaStorage::kStraight, name, fast);
+  const std::vector<unsigned char> bytes = Encode(name, image, AlphaStorage::kStraight, name, fast);
   return std::string(bytes.begin(), bytes.end());
 }
 
