@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -234,11 +235,12 @@ TEST_F(Tool, OutputsThatAreAnInputOrEachOtherAreRefusedBeforeAnyFrame) {
   fs::create_hard_link(path("m.json"), path("hard.json"));
   fs::create_symlink(path("in.png"), path("f.1.png"));
   fs::create_directories(dir_ / "sub");
+  // Every file's name and a hash of its bytes.
   const auto snapshot = [&] {
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::size_t> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
       if (entry.is_regular_file() && entry.path().filename() != "stderr.txt")
-        files[entry.path().string()] = test::ReadFile(entry.path().string());
+        files[entry.path().string()] = std::hash<std::string>()(test::ReadFile(entry.path()));
     return files;
   };
   const auto before = snapshot();
