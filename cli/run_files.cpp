@@ -43,13 +43,15 @@ class Files {
  public:
   explicit Files(bool singleFrame) : singleFrame_(singleFrame) {}
 
-  void addInput(const std::string& name, Role role) {
+  // A file of the run, known from now on under its path and (when it exists) its inode.
+  void add(const std::string& name, Role role) {
     const Key key = keyOf(name);
     byPath_.emplace(key.path, role);
     if (key.inode)
       byInode_.emplace(*key.inode, role);
   }
 
+  // An output: refused when it is a file already known, else known from now on.
   void addOutput(const std::string& option, const std::string& name, Role role) {
     const Key key = keyOf(name);
     std::optional<Role> other;
@@ -63,7 +65,7 @@ class Files {
                    other->kind == Kind::kInputPicture)) {
       throw CliError(option + " " + name + " is also " + other->text());
     }
-    addInput(name, role);
+    add(name, role);
   }
 
  private:
@@ -88,33 +90,26 @@ class Files {
 
 void CheckRunFiles(const RunFiles& run) {
   Files files(run.frames.count() == 1);
-  const auto eachFrame = [&](const std::string& pattern, auto add) {
+  // Each name of a pattern over the range: one per frame, or one for all.
+  const auto eachFrame = [&](const std::string& pattern, Kind kind, auto add) {
     const bool perFrame = HasFrameNumber(pattern);
     for (std::int64_t f = run.frames.first; f <= run.frames.last; ++f) {
       const auto frame = static_cast<std::int32_t>(f);
-      add(FrameFileName(pattern, frame), Role{Kind{}, frame, perFrame});
+      add(FrameFileName(pattern, frame), Role{kind, frame, perFrame});
       if (!perFrame)
         break;
     }
   };
-  eachFrame(run.input, [&](const std::string& name, Role role) {
-    role.kind = Kind::kInputPicture;
-    files.addInput(name, role);
-  });
-  if (!run.mask.empty() && run.mask.front() == '@') {
-    eachFrame(SplitSvgPick(run.mask.substr(1)).first, [&](const std::string& name, Role role) {
-      role.kind = Kind::kMask;
-      files.addInput(name, role);
-    });
-  }
-  files.addInput(run.module, Role{Kind::kModule, run.frames.first, false});
-  eachFrame(run.output, [&](const std::string& name, Role role) {
-    role.kind = Kind::kOutputPicture;
+  const auto input = [&](const std::string& name, Role role) { files.add(name, role); };
+  eachFrame(run.input, Kind::kInputPicture, input);
+  if (!run.mask.empty() && run.mask.front() == '@')
+    eachFrame(SplitSvgPick(run.mask.substr(1)).first, Kind::kMask, input);
+  files.add(run.module, Role{Kind::kModule, run.frames.first, false});
+  eachFrame(run.output, Kind::kOutputPicture, [&](const std::string& name, Role role) {
     files.addOutput("-o/--output", name, role);
   });
   if (!run.rectsJson.empty()) {
-    eachFrame(run.rectsJson, [&](const std::string& name, Role role) {
-      role.kind = Kind::kChainJson;
+    eachFrame(run.rectsJson, Kind::kChainJson, [&](const std::string& name, Role role) {
       files.addOutput("--rects-json", name, role);
     });
   }
