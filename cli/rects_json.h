@@ -12,7 +12,4 @@ namespace boxwander::cli {
 // half sizes.
 std::string ChainJson(const PlacedChain& placed, std::int32_t frame);
 
-// Writes text to a file under a temporary name, renamed when complete. Throws CliError.
-void WriteTextFile(const std::string& path, const std::string& text);
-
 }  // namespace boxwander::cli

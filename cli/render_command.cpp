@@ -17,6 +17,7 @@
 #include "cli/common/number_text.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
+#include "cli/common/whole_file.h"
 #include "cli/controls/controls.h"
 #include "cli/controls/unused_controls.h"
 #include "cli/input_sequence.h"
@@ -29,6 +30,7 @@
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
 #include "cli/rects_json.h"
+#include "cli/run_files.h"
 #include "cli/workers.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/mask_shape.h"
@@ -201,7 +203,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
       if (!a.rectsJson.empty()) {
         const PlacedChain chain =
             session.chain(frame, input.image.width(), input.image.height(), a.downsample);
-        WriteTextFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
+        WriteWholeFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
       }
     } catch (const CliError& e) {
       reason = e.what();
@@ -286,6 +288,8 @@ int RunRender(const RenderArguments& a) {
     // The parent checks the whole sequence for its workers.
     if (HasFrameNumber(a.input) && !a.worker)
       CheckInputSequence(a.input, plan.frames);
+    if (!a.worker)
+      CheckRunFiles({plan.frames, a.input, a.path, FindModule(a.module), a.output, a.rectsJson});
     if (plan.jobs <= 1 || a.worker)
       return RenderHere(a, plan);
     // What every worker would refuse is refused here once, in one line: mask, image,

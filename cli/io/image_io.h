@@ -31,9 +31,8 @@ std::pair<std::int32_t, std::int32_t> ImageSize(const std::string& path);
 // names, with alpha where the format holds it, in the format's convention: EXR premultiplied,
 // TIFF as `source` says (the convention of the file the picture came from), every other
 // format straight. A format that cannot hold the depth gets the nearest it
-// can, converted by OpenImageIO. The file is written under a temporary name beside the
-// target and renamed when complete, so a failure never leaves a partial file (missing
-// directories are created). Throws CliError naming the file.
+// can, converted by OpenImageIO. Encoded in memory (cli/io/image_write.cpp), then written
+// whole or not at all by WriteWholeFile. Throws CliError naming the file.
 void WriteImage(const std::string& path, const Image& image,
                 AlphaStorage source = AlphaStorage::kStraight);
 

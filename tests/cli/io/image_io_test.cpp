@@ -156,6 +156,10 @@ TEST_F(ImageFiles, FailuresNameTheFileAndLeaveNothingBehind) {
        path("out.nosuchformat") + ": "},
       {"directory is a file", [&] { WriteImage(path("a-file/out.png"), image); },
        "cannot create the directory"},
+      // libjpeg would print and end the process; the tool refuses first.
+      {"wider than JPEG holds",
+       [&] { WriteImage(path("wide.jpg"), Image(PixelFormat::k8, 65501, 1)); },
+       path("wide.jpg") + ": JPEG holds at most 65500 pixels across and down"},
       {"depth", [] { ParseDepth("24"); }, "--depth: expected 8, 16 or 32"},
   };
   for (const Case& c : cases) {
