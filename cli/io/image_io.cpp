@@ -16,6 +16,7 @@
 
 #include "cli/common/cli_error.h"
 #include "cli/common/stop_signals.h"
+#include "cli/io/png_end.h"
 #include "cli/io/read_reason.h"
 #include "cli/io/sample_convert.h"
 
@@ -130,6 +131,9 @@ void ReadAllSamples(OIIO::ImageInput& in, const std::string& path, const Layout&
   ok = ok && !in.has_error() && in.close() && !in.has_error();
   if (!ok) {
     throw CliError(path + ": " + ReadFailureReason(in.geterror(), path, ReadStage::kPixels));
+  }
+  if (std::string_view(in.format_name()) == "png" && !PngReachesItsEnd(path)) {
+    throw CliError(path + ": the file ends early (after its pixel data, without its end chunk)");
   }
 }
 

@@ -84,7 +84,7 @@ std::string ReadFailureReason(const std::string& libraryText, const std::string&
   const std::string lower = Lower(reason);
   for (const std::string_view words : kEndedEarly) {
     if (lower.find(words) != std::string::npos)
-      return "the file ends before its picture does (" + reason + ")";
+      return "the file ends early (" + reason + ")";
   }
   return stage == ReadStage::kPixels ? "the picture data is damaged (" + reason + ")" : reason;
 }

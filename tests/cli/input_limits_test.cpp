@@ -108,11 +108,14 @@ TEST_F(Tool, TruncatedOrDamagedInputsAreRefusedInEveryFormat) {
       Overwrite(file, static_cast<std::int64_t>(fs::file_size(file) / 2), 32, byte);
     };
   };
-  const char* const kEnds = "the file ends before its picture does";
+  const char* const kEnds = "the file ends early";
   const char* const kDamaged = "the picture data is damaged";
   const Case cases[] = {
       {"png cut in half", "png", cutTo(0.5), kEnds},
       {"png damaged", "png", damageMiddle('Z'), kDamaged},
+      // Every row is there; the image library would not look further.
+      {"png without its end chunk", "png",
+       [](const std::string& file) { fs::resize_file(file, fs::file_size(file) - 12); }, kEnds},
       {"jpeg cut in half", "jpg", cutTo(0.5), kEnds},
       // Only the end-of-image marker missing: every row decodes, the file is still short.
       {"jpeg without its last two bytes", "jpg",
@@ -199,8 +202,7 @@ TEST_F(Tool, APictureDeclaringMorePixelsThanTheLimitIsRefusedBeforeAnythingIsAll
       {"raised limit",
        {"render", path("huge.png"), "-o", path("out.png"), "--path", kPath, "--max-pixels",
         "2000000000"},
-       path("huge.png") +
-           (kCanLimitMemory ? ": out of memory" : ": the file ends before its picture does")},
+       path("huge.png") + (kCanLimitMemory ? ": out of memory" : ": the file ends early")},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
