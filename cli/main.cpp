@@ -13,12 +13,12 @@
 namespace {
 
 using boxwander::cli::Control;
+using boxwander::cli::ControlKind;
+using boxwander::cli::ControlTexts;
 
 constexpr const char* kMaxPixelsHelp =
     "The most pixels an input picture may declare (default 900000000, 30000 x 30000); "
     "larger files are refused before reading";
-using boxwander::cli::ControlKind;
-using boxwander::cli::ControlTexts;
 
 // A control's help: what it does, then what the option takes and its default.
 std::string ControlHelp(const Control& c, bool keyframes) {
