@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/whole_file.h"
 #include "cli/contact_sheet.h"
 #include "cli/demo_picture.h"
 #include "cli/demo_scene.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
-#include "cli/rects_json.h"
 
 namespace boxwander::cli {
 namespace {
@@ -397,7 +397,7 @@ void WriteControlsPage(const std::string& dir, const std::string& modulePath) {
             ValueList(c, UnitOf(c, *entry), entry->values, false) + "](controls/" + file +
             ")\n\n*" + caption + "*\n";
   }
-  WriteTextFile((fs::path(dir) / "controls.md").string(), page);
+  WriteWholeFile((fs::path(dir) / "controls.md").string(), page);
 }
 
 }  // namespace boxwander::cli

@@ -7,7 +7,7 @@
 
 namespace boxwander::cli {
 
-void CheckInputSequence(const std::string& pattern, FrameRange frames) {
+void CheckInputSequence(const std::string& pattern, FrameRange frames, const ReadOptions& reading) {
   std::string firstName;
   std::pair<std::int32_t, std::int32_t> firstSize;
   for (std::int64_t f = frames.first; f <= frames.last; ++f) {
@@ -16,7 +16,7 @@ void CheckInputSequence(const std::string& pattern, FrameRange frames) {
     if (!std::filesystem::exists(name, error)) {
       throw CliError("input sequence: " + name + " (frame " + std::to_string(f) + ") is missing");
     }
-    const auto size = ImageSize(name);
+    const auto size = ImageSize(name, reading);
     if (firstName.empty()) {
       firstName = name;
       firstSize = size;

@@ -16,6 +16,10 @@ using boxwander::cli::Control;
 using boxwander::cli::ControlKind;
 using boxwander::cli::ControlTexts;
 
+constexpr const char* kMaxPixelsHelp =
+    "The most pixels an input picture may declare (default 900000000, 30000 x 30000); "
+    "larger files are refused before reading";
+
 // A control's help: what it does, then what the option takes and its default.
 std::string ControlHelp(const Control& c, bool keyframes) {
   std::string help = c.meaning;
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   render->add_option("--depth", r.depth, "8, 16 or 32 (float); default: the input file's");
   render->add_option("--module", r.module, "Effect module (default: beside this tool)");
+  render->add_option("--max-pixels", r.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
   render->add_option("--rects-json", r.rectsJson, "Write each frame's chain as JSON");
   render->add_option("--jobs", r.jobs, "Worker processes for a frame range (default: cores)")
       ->check(CLI::Range(1, 256));
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   preview->add_option("--depth", p.depth, "8, 16 or 32 (float); default: the input file's");
   preview->add_option("--module", p.module, "Effect module (default: beside this tool)");
+  preview->add_option("--max-pixels", p.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
   AddControlOptions(preview, p.controls, false, " (the start value)");
 
   try {

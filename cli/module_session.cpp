@@ -173,7 +173,8 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
     throw CliError("the effect failed with code " + std::to_string(f.err) +
                    (result.message.empty() ? "" : ": " + result.message));
   }
-  Image output(input.format(), input.width(), input.height());
+  // Every row is copied from the host's output.
+  Image output = Image::Unset(input.format(), input.width(), input.height());
   VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyOut<P>(f.output, output); });
   return output;
 }

@@ -42,7 +42,7 @@ namespace {
 struct RenderPlan {
   AnimatedControls controls;
   FrameRange frames;
-  std::optional<PixelFormat> depth;
+  ReadOptions reading;
   std::int32_t jobs = 1;
   ProgressStyle progress = ProgressStyle::kNone;
 };
@@ -57,7 +57,8 @@ RenderPlan Plan(const RenderArguments& a) {
   plan.frames = ParseFrameRange(a.frames);
   plan.progress = ChooseProgressStyle(a.progress, a.quiet);
   if (!a.depth.empty())
-    plan.depth = ParseDepth(a.depth);
+    plan.reading.depth = ParseDepth(a.depth);
+  plan.reading.maxPixels = a.maxPixels;
   if (a.output.empty())
     throw CliError("-o/--output: an output file is required");
   if (plan.frames.count() > 1 && !HasFrameNumber(a.output)) {
@@ -127,7 +128,7 @@ class Inputs {
  private:
   Picture read(const std::string& path) const {
     Picture p;
-    p.image = Downsample(ReadImage(path, plan_.depth, &p.stored), a_.downsample);
+    p.image = Downsample(ReadImage(path, plan_.reading, &p.stored), a_.downsample);
     return p;
   }
   const RenderArguments& a_;
@@ -267,6 +268,7 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
     args.push_back("--keep-going");
   args.push_back("--fps=" + std::to_string(a.fps));
   args.push_back("--downsample=" + std::to_string(a.downsample));
+  args.push_back("--max-pixels=" + std::to_string(a.maxPixels));
   args.push_back("--frames=" + std::to_string(range.first) + "-" + std::to_string(range.last));
   args.push_back("--jobs=1");
   args.push_back("--worker");
@@ -287,14 +289,14 @@ int RunRender(const RenderArguments& a) {
     CheckImageFormat(FrameFileName(a.output, plan.frames.first));
     // The parent checks the whole sequence for its workers.
     if (HasFrameNumber(a.input) && !a.worker)
-      CheckInputSequence(a.input, plan.frames);
+      CheckInputSequence(a.input, plan.frames, plan.reading);
     if (!a.worker)
       CheckRunFiles({plan.frames, a.input, a.path, FindModule(a.module), a.output, a.rectsJson});
     if (plan.jobs <= 1 || a.worker)
       return RenderHere(a, plan);
     // What every worker would refuse is refused here once, in one line: mask, image,
     // module and its setup.
-    ReadImage(FrameFileName(a.input, plan.frames.first), plan.depth);
+    ReadImage(FrameFileName(a.input, plan.frames.first), plan.reading);
     {
       AnimatedMask mask = LoadMask(a, plan.frames);
       TellMaskPlacement(a, plan.frames, mask);

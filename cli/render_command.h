@@ -6,6 +6,7 @@
 
 #include "cli/controls/controls.h"
 #include "cli/controls/frame_range.h"
+#include "cli/io/declared_size.h"
 
 namespace boxwander::cli {
 
@@ -22,8 +23,9 @@ struct RenderArguments {
   std::string depth;
   std::int32_t fps = 24;
   std::int32_t downsample = 1;
-  std::int32_t jobs = 0;          // 0: the number of cores
-  std::string progress = "auto";  // auto, bar, lines or none
+  std::int32_t jobs = 0;                       // 0: the number of cores
+  std::int64_t maxPixels = kDefaultMaxPixels;  // the most pixels an input may declare
+  std::string progress = "auto";               // auto, bar, lines or none
   bool quiet = false;
   bool keepGoing = false;  // render every frame that can be, then list those that failed
   bool worker = false;     // report progress to the parent on stdout instead of drawing a bar

@@ -53,8 +53,9 @@ Image Downsample(const Image& image, std::int32_t factor) {
   if (factor <= 1) {
     return image;
   }
-  Image out(image.format(), (image.width() + factor - 1) / factor,
-            (image.height() + factor - 1) / factor);
+  // Every pixel is an average written below.
+  Image out = Image::Unset(image.format(), (image.width() + factor - 1) / factor,
+                           (image.height() + factor - 1) / factor);
   VisitFormat(image.format(), [&]<class P>(PixelTag<P>) { Average<P>(image, out, factor); });
   return out;
 }

@@ -423,10 +423,11 @@ int RunPreview(const PreviewArguments& a) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return RunReportingErrors([&] {
-    std::optional<PixelFormat> depth;
+    ReadOptions reading;
     if (!a.depth.empty())
-      depth = ParseDepth(a.depth);
-    Image input = ReadImage(a.input, depth);
+      reading.depth = ParseDepth(a.depth);
+    reading.maxPixels = a.maxPixels;
+    Image input = ReadImage(a.input, reading);
     PreviewState initial = InitialState(a, input);
     PreviewServer server(a, std::move(input), std::move(initial));
     const int port = server.bindTo(a.port);

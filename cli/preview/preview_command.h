@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/controls/controls.h"
+#include "cli/io/declared_size.h"
 
 namespace boxwander::cli::preview {
 
@@ -18,7 +19,8 @@ struct PreviewArguments {
   std::int32_t port = 0;  // 0: a free one
   std::int32_t downsample = 1;
   std::int32_t fps = 24;
-  ControlTexts controls;  // by control, as typed
+  std::int64_t maxPixels = kDefaultMaxPixels;  // the most pixels the input may declare
+  ControlTexts controls;                       // by control, as typed
 };
 
 // Serves the live preview page on 127.0.0.1 until SIGINT or SIGTERM; the address is one

@@ -128,6 +128,22 @@ TEST_F(ImageFiles, FileChannelsBecomeOpaqueOrGreyAndDepthCanBeChosen) {
   EXPECT_EQ(g.pixels<Pixel8>()[0], (Pixel8{255, 0, 0, 0}));
   EXPECT_EQ(g.pixels<Pixel8>()[1], (Pixel8{255, 255, 255, 255}));
 
+  // Channels beyond colour and alpha (depth, a render's other layers) are left unread.
+  {
+    OIIO::ImageSpec spec(2, 1, 6, OIIO::TypeDesc::FLOAT);
+    spec.channelnames = {"R", "G", "B", "A", "Z", "N.x"};
+    spec.alpha_channel = 3;
+    spec.z_channel = 4;
+    const float layers[] = {0.1f, 0.2f, 0.3f, 1.0f, 7.0f, 8.0f,
+                            0.4f, 0.5f, 0.6f, 1.0f, 9.0f, 10.0f};
+    auto out = OIIO::ImageOutput::create(path("layers.exr"));
+    ASSERT_TRUE(out && out->open(path("layers.exr"), spec));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, layers) && out->close());
+  }
+  const Image layers = ReadImage(path("layers.exr"));
+  EXPECT_EQ(layers.pixels<PixelFloat>()[0], (PixelFloat{1.0f, 0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(layers.pixels<PixelFloat>()[1], (PixelFloat{1.0f, 0.4f, 0.5f, 0.6f}));
+
   const Image as16 = ReadImage(path("rgb.png"), PixelFormat::k16);
   EXPECT_EQ(as16.pixels<Pixel16>()[0], (Pixel16{32768, 1285, 2570, 3855}));  // v * 32768 / 255
   const Image asFloat = ReadImage(path("rgb.png"), PixelFormat::kFloat);
