@@ -2,7 +2,9 @@
 
 #include <OpenImageIO/imageio.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -147,6 +149,12 @@ std::unique_ptr<OIIO::ImageInput> OpenImage(const std::string& path) {
   // knows whether they all decompressed; one at a time, each failure is reported.
   static const bool tilesChecked = OIIO::attribute("tiff:multithread", 0);
   static_cast<void>(tilesChecked);
+  // The library says only "Could not open file"; the system knows why.
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    throw CliError(path + ": " + std::strerror(errno));
+  }
   OIIO::ImageSpec config;
   // Samples as stored: the readers of unassociated files then mark the image as such
   // instead of premultiplying.

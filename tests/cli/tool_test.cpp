@@ -161,7 +161,8 @@ TEST_F(Tool, FailuresSayWhyInOneLineAndWriteNothing) {
   const std::string in = path("in.png");
   const std::string out = path("out.png");
   const Case cases[] = {
-      {{"render", path("missing.png"), "-o", out, "--path", kShapeData}, path("missing.png")},
+      {{"render", path("missing.png"), "-o", out, "--path", kShapeData},
+       path("missing.png") + ": No such file or directory"},
       {{"render", path("bad.png"), "-o", out, "--path", kShapeData}, path("bad.png")},
       {{"render", path("cut.png"), "-o", out, "--path", kShapeData}, path("cut.png")},
       {{"render", in, "-o", out, "--path", "M 3 4 L 35"}, "--path: path data, offset 10: "},
