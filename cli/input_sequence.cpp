@@ -30,4 +30,10 @@ void CheckInputSequence(const std::string& pattern, FrameRange frames) {
   }
 }
 
+Image ReadInputFrame(const std::string& pattern, std::int32_t frame,
+                     std::optional<PixelFormat> depth, AlphaStorage* stored) {
+  return ReadImage(HasFrameNumber(pattern) ? FrameFileName(pattern, frame) : pattern, depth,
+                   stored);
+}
+
 }  // namespace boxwander::cli

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/controls/frame_range.h"
+#include "cli/io/image_io.h"
 
 namespace boxwander::cli {
 
@@ -10,5 +13,10 @@ namespace boxwander::cli {
 // and have the size of the first: checked from the files' headers before any frame renders.
 // Throws CliError naming the missing or differing file.
 void CheckInputSequence(const std::string& pattern, FrameRange frames);
+
+// The input picture of a frame: INPUT itself, or with a run of '#' the frame's own file,
+// read as ReadImage reads it.
+Image ReadInputFrame(const std::string& pattern, std::int32_t frame,
+                     std::optional<PixelFormat> depth, AlphaStorage* stored = nullptr);
 
 }  // namespace boxwander::cli

@@ -23,6 +23,8 @@ class AnimatedMask {
   shapes::MaskShape at(std::int32_t frame) const;
   // Whether the mask can differ from frame to frame.
   bool animated() const noexcept { return !frames_.empty() || track_.animated(); }
+  // The keyframed (or still) mask; null when each frame has a mask of its own.
+  const shapes::MaskTrack* track() const noexcept { return frames_.empty() ? &track_ : nullptr; }
 
  private:
   shapes::MaskTrack track_;
