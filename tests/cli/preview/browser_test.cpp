@@ -132,8 +132,9 @@ TEST_F(Browser, ThePictureFollowsSlidersTimeAndTheMask) {
   test::WebDriver page(driver_, chromium_, path("profile"), path("driver.txt"), 1400, 900);
   page.go("http://127.0.0.1:" + std::to_string(server.port()) + "/");
 
+  // The first picture comes as a patch of the input, which the page draws first.
   json state;
-  std::string before = shownAndChecked(page, state, false);
+  std::string before = shownAndChecked(page, state);
   EXPECT_EQ(state["controls"]["max-width"], 60);
 
   // Max Width: a drag along its slider.

@@ -616,7 +616,9 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
     std::vector<std::string> args;
     const char* message;
   } bad[] = {
-      {{input, "--time", "0@0,100@10"}, "--time: the preview takes one value"},
+      {{input, "--time", "0@0,200@10"}, "--time: 200 is out of range"},
+      {{input, "--frames", "4-2"}, "--frames: expected A-B"},
+      {{(dir / "in.####.png").string(), "--frames", "0-1"}, "input sequence: "},
       {{input, "--max-width", "1"}, "--max-width: 1 is out of range"},
       {{input, "--path", "M 1"}, "--path: path data"},
       {{input, "--downsample", "3"}, "--downsample: expected 1, 2 or 4"},
