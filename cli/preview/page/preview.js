@@ -896,7 +896,7 @@
     },
     vertexOnScreen: (k) => {
       const box = $("overlay").getBoundingClientRect();
-      const p = state.mask.v[k];
+      const p = shape().v[k];
       return [box.left + (p[0] / input.width) * box.width, box.top + (p[1] / input.height) * box.height];
     },
     copyCommand,
