@@ -1,7 +1,10 @@
 #include "cli/preview/display_pixels.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "cli/io/sample_convert.h"
 #include "common/truncate.h"
@@ -15,6 +18,8 @@ double SrgbToLinear(double encoded) {
 }
 
 constexpr int kBuckets = 4096;
+// Pixels from which the conversion is split between two threads.
+constexpr std::int64_t kSplitFrom = std::int64_t{1} << 20;
 
 // Code k + 1 starts where the encoded value passes (k + 0.5) / 255. A table of the code at
 // the start of each of 4096 equal steps of 0..1 leaves at most a step or two to walk: the
@@ -42,14 +47,27 @@ const SrgbTable& Table() {
   return table;
 }
 
+// Pixels [first, end) of the picture.
 template <class P>
-void Convert(const Image& image, std::string& out, DisplayView view) {
+void Convert(const Image& image, std::string& out, DisplayView view, std::int64_t first,
+             std::int64_t end) {
   const P* in = image.pixels<P>();
+  if constexpr (std::is_same_v<P, Pixel8>) {
+    // Alpha, red, green, blue to red, green, blue, alpha: one rotation of the 32-bit word,
+    // which the compiler does many pixels at a time.
+    for (std::int64_t i = first; i < end; ++i) {
+      std::uint32_t word;
+      std::memcpy(&word, in + i, 4);
+      word = std::rotr(word, 8);
+      std::memcpy(out.data() + i * 4, &word, 4);
+    }
+    return;
+  }
   const auto eight = [](auto channel) {
     return static_cast<char>(FileSample<std::uint8_t>::From(ToFile(channel)));
   };
   const bool encode = view == DisplayView::kSrgb && std::is_same_v<P, PixelFloat>;
-  for (std::int64_t i = 0; i < image.pixelCount(); ++i) {
+  for (std::int64_t i = first; i < end; ++i) {
     char* o = out.data() + i * 4;
     if constexpr (std::is_same_v<P, PixelFloat>) {
       if (encode) {
@@ -87,7 +105,19 @@ std::uint8_t SrgbDisplayCode(float linear) noexcept {
 
 void DisplayPixels(const Image& image, std::string& out, DisplayView view) {
   out.resize(static_cast<std::size_t>(image.pixelCount() * 4));
-  VisitFormat(image.format(), [&]<class P>(PixelTag<P>) { Convert<P>(image, out, view); });
+  const std::int64_t count = image.pixelCount();
+  VisitFormat(image.format(), [&]<class P>(PixelTag<P>) {
+    // Two halves side by side from a picture of some size on: at 4K the conversion is a
+    // good part of an update, and the machine this serves has at least two cores.
+    if (count < kSplitFrom) {
+      Convert<P>(image, out, view, 0, count);
+      return;
+    }
+    const std::int64_t half = count / 2;
+    std::thread other([&] { Convert<P>(image, out, view, half, count); });
+    Convert<P>(image, out, view, 0, half);
+    other.join();
+  });
 }
 
 }  // namespace boxwander::cli::preview

@@ -107,11 +107,7 @@ PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& decl
   if (mask == body.end()) {
     throw CliError("mask: missing");
   }
-  try {
-    state.mask = ParseMaskTrackJson(mask->dump());
-  } catch (const CliError& e) {
-    throw CliError(std::string("mask: ") + e.what());
-  }
+  state.mask = ParseMaskTrackJson(mask->dump());
   state.frame = frames.first;
   if (const auto frame = body.find("frame"); frame != body.end()) {
     if (!frame->is_number_integer() || frame->get<std::int64_t>() < frames.first ||
