@@ -296,10 +296,12 @@ std::string ModuleWorker::inputPng(std::int32_t frame) {
   return call([this, frame] { return EncodePng(inputAt(frame, 1)); });
 }
 
-void ModuleWorker::displayInput(const PreviewState& state, std::string& out) {
-  call([this, &state, &out] {
-    DisplayPixels(inputAt(state.frame, state.downsample), out, state.view);
-    return 0;
+std::pair<std::int32_t, std::int32_t> ModuleWorker::displayInput(const PreviewState& state,
+                                                                 std::string& out) {
+  return call([this, &state, &out] {
+    const Image& in = inputAt(state.frame, state.downsample);
+    DisplayPixels(in, out, state.view);
+    return std::pair{in.width(), in.height()};
   });
 }
 

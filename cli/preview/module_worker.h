@@ -62,8 +62,8 @@ class ModuleWorker {
   // The input of a frame as a PNG file of it holds it.
   std::string inputPng(std::int32_t frame);
   // The input of the state's frame at its downsampling, as the page shows it (see
-  // DisplayPixels), written over `out`.
-  void displayInput(const PreviewState& state, std::string& out);
+  // DisplayPixels), written over `out`. Returns its width and height.
+  std::pair<std::int32_t, std::int32_t> displayInput(const PreviewState& state, std::string& out);
 
   // The first frame's picture.
   const Image& first() const noexcept { return first_; }

@@ -273,10 +273,7 @@ class PreviewServer {
         throw CliError("base: expected {\"page\": \"name\", \"frame\": number}");
       }
       std::string pixels = sent_.spare(base->page);
-      worker_.displayInput(state, pixels);
-      const Image& first = worker_.first();
-      const std::int32_t width = (first.width() + state.downsample - 1) / state.downsample;
-      const std::int32_t height = (first.height() + state.downsample - 1) / state.downsample;
+      const auto [width, height] = worker_.displayInput(state, pixels);
       sendFrame(res, sent_.send({base->page, 0}, width, height, std::move(pixels)), width, height);
     });
     // The picture as PNG, in the bytes a .png file of it would hold.
