@@ -463,7 +463,7 @@
   function showMaskKey() {
     const key = $("mask-key");
     const here = maskKeyed() && state.mask.keyframes.some((k) => k.frame === state.frame);
-    key.textContent = here ? "◆" : "◇";
+    key.textContent = (here ? "◆" : "◇") + " Key";
     key.classList.toggle("animated", maskKeyed());
     key.classList.toggle("here", here);
   }
