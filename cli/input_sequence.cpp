@@ -30,4 +30,10 @@ void CheckInputSequence(const std::string& pattern, FrameRange frames, const Rea
   }
 }
 
+Image ReadInputFrame(const std::string& pattern, std::int32_t frame, const ReadOptions& reading,
+                     AlphaStorage* stored) {
+  return ReadImage(HasFrameNumber(pattern) ? FrameFileName(pattern, frame) : pattern, reading,
+                   stored);
+}
+
 }  // namespace boxwander::cli

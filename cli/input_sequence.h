@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/controls/frame_range.h"
@@ -12,5 +14,10 @@ namespace boxwander::cli {
 // Each header's declared size is checked as reading will check it. Throws CliError naming
 // the missing, differing or oversized file.
 void CheckInputSequence(const std::string& pattern, FrameRange frames, const ReadOptions& reading);
+
+// The input picture of a frame: INPUT itself, or with a run of '#' the frame's own file,
+// read as ReadImage reads it.
+Image ReadInputFrame(const std::string& pattern, std::int32_t frame, const ReadOptions& reading,
+                     AlphaStorage* stored = nullptr);
 
 }  // namespace boxwander::cli

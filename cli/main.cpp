@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
   pv::PreviewArguments p;
   CLI::App* preview = app.add_subcommand(
       "preview", "Serve a live page on 127.0.0.1 to shape the mask and tune the controls.");
-  preview->add_option("input", p.input, "Input image (PNG, TIFF, JPEG, EXR, ...)")->required();
+  preview->add_option("input", p.input, "Input image; a run of # takes the frame number")
+      ->required();
+  preview->add_option("--frames", p.frames, "Frames the page moves through: A-B or A (default 0)");
   preview->add_option("--path", p.path,
                       "Mask path to start from, as for render (default: a wave across)");
   preview->add_option("--mask-transform", p.maskTransform, "Places the start mask, as for render");
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
   preview->add_option("--depth", p.depth, "8, 16 or 32 (float); default: the input file's");
   preview->add_option("--module", p.module, "Effect module (default: beside this tool)");
   preview->add_option("--max-pixels", p.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
-  AddControlOptions(preview, p.controls, false, " (the start value)");
+  AddControlOptions(preview, p.controls, true, "");
 
   try {
     app.parse(argc, argv);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -163,7 +164,10 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
   options.downsampleX = {1, static_cast<std::uint32_t>(downsample)};
   options.downsampleY = options.downsampleX;
   options.onProgress = progress;
+  const auto start = std::chrono::steady_clock::now();
   const minihost::Frame f = host_->render(world, options);
+  effectMilliseconds_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   for (const std::string& finding : f.audit.findings) {
     warnings.push_back(finding);
   }

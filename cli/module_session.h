@@ -55,6 +55,10 @@ class ModuleSession {
   PlacedChain chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                     std::int32_t downsample);
 
+  // How long the module took over the last render's smart pre-render and render (the
+  // host's copies of the layer in and out left out): the effect's own time.
+  double effectMilliseconds() const noexcept { return effectMilliseconds_; }
+
  private:
   minihost::HostTime timeOf(std::int32_t frame) const noexcept;
 
@@ -62,6 +66,7 @@ class ModuleSession {
   AnimatedMask mask_;
   std::uint32_t fps_;
   ParamBinding binding_;
+  double effectMilliseconds_ = 0.0;
 };
 
 }  // namespace boxwander::cli

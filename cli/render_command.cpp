@@ -116,19 +116,19 @@ class Inputs {
   };
   Inputs(const RenderArguments& a, const RenderPlan& plan) : a_(a), plan_(plan) {
     if (!HasFrameNumber(a.input))
-      fixed_ = read(a.input);
+      fixed_ = read(plan.frames.first);
   }
   const Picture& at(std::int32_t frame) {
     if (fixed_)
       return *fixed_;
-    current_ = read(FrameFileName(a_.input, frame));
+    current_ = read(frame);
     return current_;
   }
 
  private:
-  Picture read(const std::string& path) const {
+  Picture read(std::int32_t frame) const {
     Picture p;
-    p.image = Downsample(ReadImage(path, plan_.reading, &p.stored), a_.downsample);
+    p.image = Downsample(ReadInputFrame(a_.input, frame, plan_.reading, &p.stored), a_.downsample);
     return p;
   }
   const RenderArguments& a_;

@@ -30,6 +30,9 @@ class AnimatedMask {
   // its file. Placing the interpolated mask is placing its keyframes: an affine map keeps
   // the straight-line motion between them.
   void place(const Affine& placement) noexcept { placement_ = placement; }
+  // The keyframed (or still) mask as its file gives it, before any placement; null when each
+  // frame has a mask of its own.
+  const shapes::MaskTrack* track() const noexcept { return frames_.empty() ? &track_ : nullptr; }
 
  private:
   shapes::MaskShape unplaced(std::int32_t frame) const;

@@ -127,7 +127,9 @@ shapes::MaskTrack ParseMaskTrackJson(std::string_view text) {
   }
 }
 
-std::string WriteMaskJson(const shapes::MaskShape& shape) {
+namespace {
+
+nlohmann::json MaskObject(const shapes::MaskShape& shape) {
   nlohmann::json v = nlohmann::json::array();
   nlohmann::json i = nlohmann::json::array();
   nlohmann::json o = nlohmann::json::array();
@@ -136,8 +138,26 @@ std::string WriteMaskJson(const shapes::MaskShape& shape) {
     i.push_back({vertex.in.x, vertex.in.y});
     o.push_back({vertex.out.x, vertex.out.y});
   }
-  const nlohmann::json root = {{"v", v}, {"i", i}, {"o", o}, {"c", shape.closed}};
-  return root.dump();
+  return {{"v", v}, {"i", i}, {"o", o}, {"c", shape.closed}};
+}
+
+}  // namespace
+
+std::string WriteMaskJson(const shapes::MaskShape& shape) {
+  return MaskObject(shape).dump();
+}
+
+std::string WriteMaskTrackJson(const shapes::MaskTrack& track) {
+  // A single key at a frame other than 0 is still a mask that does not move.
+  if (!track.animated())
+    return WriteMaskJson(track.keys().front().shape);
+  nlohmann::json keys = nlohmann::json::array();
+  for (const shapes::MaskKey& key : track.keys()) {
+    nlohmann::json object = MaskObject(key.shape);
+    object["frame"] = key.frame;
+    keys.push_back(std::move(object));
+  }
+  return nlohmann::json{{"keyframes", keys}}.dump();
 }
 
 }  // namespace boxwander::cli

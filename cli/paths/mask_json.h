@@ -28,4 +28,8 @@ std::string WriteMaskJson(const shapes::MaskShape& shape);
 // or keyframes that differ in vertex count or closedness.
 shapes::MaskTrack ParseMaskTrackJson(std::string_view text);
 
+// The track in the form ParseMaskTrackJson reads back exactly: a mask that does not move
+// as WriteMaskJson writes it, else its keyframes.
+std::string WriteMaskTrackJson(const shapes::MaskTrack& track);
+
 }  // namespace boxwander::cli

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/number_text.h"
 #include "minihost/control_value.h"
 
 namespace boxwander::cli::preview {
@@ -21,13 +22,7 @@ const Setting& Set(const Control& control, const AnimatedControls& controls) {
 }  // namespace
 
 void ApplyText(const Control& control, std::string_view text, AnimatedControls& controls) {
-  Setting setting = ParseSetting(control, text);
-  const Track* track = std::get_if<Track>(&setting);
-  if (track != nullptr && (track->keys().size() != 1 || text.find('@') != std::string_view::npos)) {
-    throw CliError(std::string("--") + control.option +
-                   ": the preview takes one value, not keyframes");
-  }
-  controls[control] = std::move(setting);
+  controls[control] = ParseSetting(control, text);
 }
 
 void FillUnset(AnimatedControls& controls, const AnimatedControls& declared) {
@@ -38,8 +33,21 @@ void FillUnset(AnimatedControls& controls, const AnimatedControls& declared) {
   }
 }
 
+bool Keyed(const Track& track) {
+  return track.keys().size() > 1 || track.keys().front().frame != 0;
+}
+
 std::string TextOf(const Control& control, const AnimatedControls& controls) {
-  return SettingText(control, Set(control, controls));
+  const Setting& setting = Set(control, controls);
+  const Track* track = std::get_if<Track>(&setting);
+  if (track == nullptr || !Keyed(*track)) {
+    return SettingText(control, setting);
+  }
+  std::string text;
+  for (const Keyframe& key : track->keys()) {
+    text += (text.empty() ? "" : ",") + ShortestText(key.value) + "@" + std::to_string(key.frame);
+  }
+  return text;
 }
 
 minihost::ParamValue HostValueOf(const Control& control, const AnimatedControls& controls) {

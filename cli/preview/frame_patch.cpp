@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@ constexpr std::uint64_t kJoin = 8;
 constexpr std::uint64_t kFill = 8;
 // Equal frames are compared this many pixels at a time.
 constexpr std::uint64_t kBlock = 64;
+// Frames from this many pixels on are compared in two halves at once.
+constexpr std::uint64_t kSplitFrom = std::uint64_t{1} << 20;
 
 void Put32(std::string& out, std::uint64_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -28,11 +31,12 @@ struct Run {
   bool fill;
 };
 
-// The runs of pixels that differ, joined across short gaps: [first, end).
+// The runs of pixels in [begin, pixels) that differ, joined across short gaps: [first, end).
 std::vector<std::pair<std::uint64_t, std::uint64_t>> Changed(const char* a, const char* b,
+                                                             std::uint64_t begin,
                                                              std::uint64_t pixels) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-  for (std::uint64_t i = 0; i < pixels;) {
+  for (std::uint64_t i = begin; i < pixels;) {
     if (i % kBlock == 0 && i + kBlock <= pixels &&
         std::memcmp(a + 4 * i, b + 4 * i, 4 * kBlock) == 0) {
       i += kBlock;
@@ -80,9 +84,26 @@ std::optional<std::string> FramePatch(std::string_view before, std::string_view 
     return std::nullopt;
   }
   const char* b = after.data();
+  // The runs of [begin, end) of the frame.
+  const auto runsOf = [&](std::uint64_t begin, std::uint64_t end) {
+    std::vector<Run> runs;
+    for (const auto& [first, last] : Changed(before.data(), b, begin, end)) {
+      Split(b, first, last, runs);
+    }
+    return runs;
+  };
   std::vector<Run> runs;
-  for (const auto& [first, end] : Changed(before.data(), b, pixels)) {
-    Split(b, first, end, runs);
+  if (pixels < kSplitFrom) {
+    runs = runsOf(0, pixels);
+  } else {
+    // Two halves side by side: at 4K the comparison is a good part of an update. A run
+    // that crosses the middle comes as two; the page takes them the same.
+    const std::uint64_t half = pixels / 2 / kBlock * kBlock;
+    std::vector<Run> second;
+    std::thread other([&] { second = runsOf(half, pixels); });
+    runs = runsOf(0, half);
+    other.join();
+    runs.insert(runs.end(), second.begin(), second.end());
   }
   std::uint64_t size = 4;
   for (const Run& run : runs) {

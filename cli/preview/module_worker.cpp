@@ -7,10 +7,13 @@
 #include <variant>
 
 #include "cli/common/cli_error.h"
+#include "cli/input_sequence.h"
 #include "cli/io/downsample.h"
+#include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/param_binding.h"
 #include "cli/preview/control_bindings.h"
+#include "cli/preview/display_pixels.h"
 
 namespace boxwander::cli::preview {
 
@@ -143,8 +146,11 @@ AnimatedControls DeclaredControls(const minihost::ParamStore& params) {
   return c;
 }
 
-ModuleWorker::ModuleWorker(std::string modulePath, Image input, std::uint32_t fps)
-    : modulePath_(std::move(modulePath)), input_(std::move(input)), fps_(fps) {
+ModuleWorker::ModuleWorker(std::string modulePath, InputFrames input, std::uint32_t fps)
+    : modulePath_(std::move(modulePath)),
+      inputFrames_(std::move(input)),
+      first_(ReadInputFrame(inputFrames_.pattern, inputFrames_.frames.first, inputFrames_.reading)),
+      fps_(fps) {
   thread_ = std::thread([this] { run(); });
   try {
     call([this] {
@@ -228,10 +234,12 @@ void ModuleWorker::run() {
     }
     auto work = [this, &job]() -> std::optional<Rendered> {
       const auto start = std::chrono::steady_clock::now();
-      const Image& in = inputAt(job->state.downsample);
-      ModuleSession session(modulePath_, job->state.controls, job->state.mask, fps_);
+      const PreviewState& state = job->state;
+      const Image& in = inputAt(state.frame, state.downsample);
+      ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
       Rendered r;
-      r.image = session.render(in, 0, job->state.downsample, r.warnings);
+      r.image = session.render(in, state.frame, state.downsample, r.warnings);
+      r.effectMilliseconds = session.effectMilliseconds();
       r.milliseconds =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
@@ -241,13 +249,29 @@ void ModuleWorker::run() {
   }
 }
 
-const Image& ModuleWorker::inputAt(std::int32_t downsample) {
-  if (downsample == 1) {
-    return input_;
+const Image& ModuleWorker::inputAt(std::int32_t frame, std::int32_t downsample) {
+  // One picture serves every frame unless INPUT names a sequence.
+  if (!HasFrameNumber(inputFrames_.pattern)) {
+    frame = inputFrames_.frames.first;
   }
-  auto found = downsampled_.find(downsample);
-  if (found == downsampled_.end()) {
-    found = downsampled_.emplace(downsample, Downsample(input_, downsample)).first;
+  if (frame != heldFrame_ || held_.empty()) {
+    held_.clear();
+    heldFrame_ = frame;
+    if (frame == inputFrames_.frames.first) {
+      held_.emplace(1, first_);
+    } else {
+      Image image = ReadInputFrame(inputFrames_.pattern, frame, inputFrames_.reading);
+      if (image.width() != first_.width() || image.height() != first_.height() ||
+          image.format() != first_.format()) {
+        throw CliError("input sequence: frame " + std::to_string(frame) +
+                       " differs in size or depth from the first");
+      }
+      held_.emplace(1, std::move(image));
+    }
+  }
+  auto found = held_.find(downsample);
+  if (found == held_.end()) {
+    found = held_.emplace(downsample, Downsample(held_.at(1), downsample)).first;
   }
   return found->second;
 }
@@ -270,11 +294,24 @@ std::optional<ModuleWorker::Rendered> ModuleWorker::render(const PreviewState& s
   return answer.get();
 }
 
+std::string ModuleWorker::inputPng(std::int32_t frame) {
+  return call([this, frame] { return EncodePng(inputAt(frame, 1)); });
+}
+
+std::pair<std::int32_t, std::int32_t> ModuleWorker::displayInput(const PreviewState& state,
+                                                                 std::string& out) {
+  return call([this, &state, &out] {
+    const Image& in = inputAt(state.frame, state.downsample);
+    DisplayPixels(in, out, state.view);
+    return std::pair{in.width(), in.height()};
+  });
+}
+
 PlacedChain ModuleWorker::chain(const PreviewState& state) {
   return call([this, &state] {
-    const Image& in = inputAt(state.downsample);
-    ModuleSession session(modulePath_, state.controls, state.mask, fps_);
-    return session.chain(0, in.width(), in.height(), state.downsample);
+    const Image& in = inputAt(state.frame, state.downsample);
+    ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
+    return session.chain(state.frame, in.width(), in.height(), state.downsample);
   });
 }
 

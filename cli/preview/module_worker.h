@@ -13,17 +13,27 @@
 #include <thread>
 #include <vector>
 
+#include "cli/controls/frame_range.h"
 #include "cli/io/image.h"
+#include "cli/io/image_io.h"
 #include "cli/preview/preview_state.h"
 #include "minihost/host.h"
 #include "render/render_core.h"
 
 namespace boxwander::cli::preview {
 
+// Where the preview's pictures come from: INPUT as the render command takes it (a run of
+// '#' names one picture per frame), the frames the page moves through, the depth asked for.
+struct InputFrames {
+  std::string pattern;
+  FrameRange frames;
+  ReadOptions reading;
+};
+
 // The one thread that calls into the module: the effect does not declare itself
 // thread-safe. Every render is the render command's: a module session with the state's
-// controls and mask renders frame 0 of the input at the state's downsampling. A render
-// request that is still waiting when a newer one comes is skipped, so the page never
+// controls and mask renders the state's frame of the input at the state's downsampling. A
+// render request that is still waiting when a newer one comes is skipped, so the page never
 // waits for a picture it no longer wants. Calls block until their answer; failures throw
 // CliError.
 class ModuleWorker {
@@ -31,11 +41,14 @@ class ModuleWorker {
   struct Rendered {
     Image image;
     std::vector<std::string> warnings;  // the host's findings on the module's conduct
-    double milliseconds = 0.0;
+    double milliseconds = 0.0;          // the whole render: session, input, module
+    double effectMilliseconds = 0.0;    // the module's own smart pre-render and render
   };
 
-  // Loads the module for the parameter description (setup and UI update, as the host).
-  ModuleWorker(std::string modulePath, Image input, std::uint32_t fps);
+  // Reads the first frame's picture (its size and depth hold for every frame, as the render
+  // command checks) and loads the module for the parameter description (setup and UI
+  // update, as the host).
+  ModuleWorker(std::string modulePath, InputFrames input, std::uint32_t fps);
   ~ModuleWorker();
   ModuleWorker(const ModuleWorker&) = delete;
   ModuleWorker& operator=(const ModuleWorker&) = delete;
@@ -47,8 +60,15 @@ class ModuleWorker {
   // The parameters the module declares, as the host holds them after a UI update with the
   // controls' values: see DescribeParams.
   nlohmann::json describe(const AnimatedControls& controls);
+  // The input of a frame as a PNG file of it holds it.
+  std::string inputPng(std::int32_t frame);
+  // The input of the state's frame at its downsampling, as the page shows it (see
+  // DisplayPixels), written over `out`. Returns its width and height.
+  std::pair<std::int32_t, std::int32_t> displayInput(const PreviewState& state, std::string& out);
 
-  const Image& input() const noexcept { return input_; }
+  // The first frame's picture.
+  const Image& first() const noexcept { return first_; }
+  const InputFrames& frames() const noexcept { return inputFrames_; }
   // Every control at the value the module declares for it.
   const AnimatedControls& declared() const noexcept { return declared_; }
 
@@ -59,14 +79,17 @@ class ModuleWorker {
   void stop();
   template <class F>
   auto call(F f) -> decltype(f());
-  const Image& inputAt(std::int32_t downsample);
+  // Module thread only: the frame's input at 1/downsample, kept while the page stays on it.
+  const Image& inputAt(std::int32_t frame, std::int32_t downsample);
 
   std::string modulePath_;
-  Image input_;
+  InputFrames inputFrames_;
+  Image first_;
   std::uint32_t fps_;
   AnimatedControls declared_;
-  std::map<std::int32_t, Image> downsampled_;  // module thread only
-  std::unique_ptr<minihost::Host> host_;       // module thread only
+  std::int32_t heldFrame_ = 0;            // module thread only
+  std::map<std::int32_t, Image> held_;    // module thread only: by downsampling
+  std::unique_ptr<minihost::Host> host_;  // module thread only
 
   std::mutex mutex_;
   std::condition_variable wake_;

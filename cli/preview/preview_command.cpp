@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "cli/common/cli_error.h"
 #include "cli/common/json_error.h"
 #include "cli/common/report_errors.h"
+#include "cli/controls/frame_range.h"
+#include "cli/input_sequence.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
@@ -55,7 +58,45 @@ shapes::MaskShape DefaultMask(std::int32_t width, std::int32_t height) {
   return shape;
 }
 
-PreviewState InitialState(const PreviewArguments& a, const Image& input) {
+// The mask --path gives over the frames, as the page edits it: a keyframed mask as its
+// keyframes; a file per frame as a keyframe on every frame, which holds each file's mask on
+// its own frame.
+shapes::MaskTrack MaskOverFrames(const std::string& path, FrameRange frames,
+                                 const std::optional<Affine>& placement,
+                                 std::pair<std::int32_t, std::int32_t> size) {
+  std::string note;
+  AnimatedMask mask = LoadAnimatedMask(path, frames, &note);
+  if (!note.empty())
+    std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
+  if (placement)
+    mask.place(*placement);
+  for (const std::string& line :
+       MaskPlacementNotes(path, mask, frames, size.first, size.second, placement.has_value()))
+    std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
+  const shapes::MaskTrack* track = mask.track();
+  if (track && !placement)
+    return *track;
+  // Placed, or a file per frame: each key as the render command would see it on its frame.
+  std::vector<shapes::MaskKey> keys;
+  if (track) {
+    for (const shapes::MaskKey& key : track->keys())
+      keys.push_back({key.frame, mask.at(key.frame)});
+  } else {
+    for (std::int64_t f = frames.first; f <= frames.last; ++f) {
+      const auto frame = static_cast<std::int32_t>(f);
+      keys.push_back({frame, mask.at(frame)});
+    }
+  }
+  try {
+    return shapes::MaskTrack(std::move(keys));
+  } catch (const std::invalid_argument& e) {
+    throw CliError(std::string("the preview edits a file per frame as keyframes of one mask: ") +
+                   e.what());
+  }
+}
+
+PreviewState InitialState(const PreviewArguments& a, std::pair<std::int32_t, std::int32_t> size,
+                          FrameRange frames) {
   PreviewState state;
   for (const Control& control : kControls) {
     if (!a.controls[control].empty()) {
@@ -63,23 +104,18 @@ PreviewState InitialState(const PreviewArguments& a, const Image& input) {
     }
   }
   if (a.path.empty()) {
-    state.mask = DefaultMask(input.width(), input.height());
+    state.mask = shapes::MaskTrack(DefaultMask(size.first, size.second));
   } else {
     std::optional<Affine> placement;
     if (!a.maskTransform.empty())
       placement = ParseMaskTransform(a.maskTransform);
     try {
-      AnimatedMask mask(shapes::MaskTrack(LoadMaskShape(a.path)));
-      if (placement)
-        mask.place(*placement);
-      state.mask = mask.at(0);
-      for (const std::string& line : MaskPlacementNotes(a.path, mask, {0, 0}, input.width(),
-                                                        input.height(), placement.has_value()))
-        std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
+      state.mask = MaskOverFrames(a.path, frames, placement, size);
     } catch (const CliError& e) {
       throw CliError(std::string("--path: ") + e.what());
     }
   }
+  state.frame = frames.first;
   try {
     state.downsample = CheckDownsample(a.downsample);
   } catch (const CliError&) {
@@ -173,11 +209,15 @@ class SignalWatch {
 
 class PreviewServer {
  public:
-  PreviewServer(const PreviewArguments& a, Image input, PreviewState initial)
-      : context_{a.input, a.module, a.depth},
+  PreviewServer(const PreviewArguments& a, InputFrames input, PreviewState initial)
+      // A placed mask is not the file's: the copied command holds the mask itself.
+      : context_{a.input, a.module,     a.depth, a.maskTransform.empty() ? a.path : "",
+                 "",      input.frames, a.fps},
         initial_(std::move(initial)),
         worker_(FindModule(a.module), std::move(input), static_cast<std::uint32_t>(a.fps)),
         fps_(a.fps) {
+    if (!context_.path.empty())
+      context_.pathMask = WriteMaskTrackJson(initial_.mask);
     // Controls the command line left out show the values the module declares.
     FillUnset(initial_.controls, worker_.declared());
     // A bad control on the command line is told before the server starts.
@@ -244,13 +284,20 @@ class PreviewServer {
     server_.Get("/api/session", [this](const httplib::Request&, httplib::Response& res) {
       Answer(res, [&] { SendJson(res, session()); });
     });
-    server_.Get("/api/input.png", [this](const httplib::Request&, httplib::Response& res) {
-      Answer(res, [&] {
-        const std::lock_guard lock(inputMutex_);
-        if (inputPng_.empty())
-          inputPng_ = EncodePng(worker_.input());
-        res.set_content(inputPng_, "image/png");
-      });
+    server_.Get("/api/input.png", [this](const httplib::Request& req, httplib::Response& res) {
+      Answer(res, [&] { res.set_content(worker_.inputPng(frameOf(req)), "image/png"); });
+    });
+    // The input of a frame as the page shows it, in the form of /api/frame's whole frames:
+    // the page draws it while the first render runs, and that render comes as a patch of it.
+    post("/api/input", [this](const nlohmann::json& body, httplib::Response& res) {
+      const PreviewState state = parseState(body);
+      const std::optional<FrameBase> base = ParseFrameBase(body);
+      if (!base) {
+        throw CliError("base: expected {\"page\": \"name\", \"frame\": number}");
+      }
+      std::string pixels = sent_.spare(base->page);
+      const auto [width, height] = worker_.displayInput(state, pixels);
+      sendFrame(res, sent_.send({base->page, 0}, width, height, std::move(pixels)), width, height);
     });
     // The picture as PNG, in the bytes a .png file of it would hold.
     post("/api/render", [this](const nlohmann::json& body, httplib::Response& res) {
@@ -261,13 +308,13 @@ class PreviewServer {
       renderAnswer(body, res, false);
     });
     post("/api/chain", [this](const nlohmann::json& body, httplib::Response& res) {
-      const PreviewState state = ParseState(body, worker_.declared());
+      const PreviewState state = parseState(body);
       nlohmann::json chain = nlohmann::json::parse(ChainJson(worker_.chain(state), 0));
       chain["downsample"] = state.downsample;
       SendJson(res, chain);
     });
     post("/api/ui", [this](const nlohmann::json& body, httplib::Response& res) {
-      SendJson(res, {{"params", worker_.describe(ParseState(body, worker_.declared()).controls)}});
+      SendJson(res, {{"params", worker_.describe(parseState(body).controls)}});
     });
     post("/api/mask", [](const nlohmann::json& body, httplib::Response& res) {
       const auto text = body.find("text");
@@ -277,17 +324,37 @@ class PreviewServer {
       SendJson(res, {{"mask", nlohmann::json::parse(WriteMaskJson(MaskFromText(*text)))}});
     });
     post("/api/command", [this](const nlohmann::json& body, httplib::Response& res) {
-      const PreviewState state = ParseState(body, worker_.declared());
-      const RenderLine line = RenderCommandLine(state, context_, "preview.png", worker_.declared());
+      const PreviewState state = parseState(body);
+      const RenderLine line =
+          RenderCommandLine(state, context_, CommandOutput(context_), worker_.declared());
       SendJson(
           res,
           {{"command", line.text}, {"needsMaskFile", line.needsMaskFile}, {"maskFile", kMaskFile}});
     });
   }
 
+  PreviewState parseState(const nlohmann::json& body) {
+    return ParseState(body, worker_.declared(), worker_.frames().frames);
+  }
+
+  // The ?frame= of a request: one of the frames the page moves through (the first without).
+  std::int32_t frameOf(const httplib::Request& req) {
+    const FrameRange frames = worker_.frames().frames;
+    if (!req.has_param("frame"))
+      return frames.first;
+    const std::string text = req.get_param_value("frame");
+    std::int32_t frame = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frame);
+    if (error != std::errc() || end != text.data() + text.size() || frame < frames.first ||
+        frame > frames.last)
+      throw CliError("frame: expected a whole frame of " + std::to_string(frames.first) + "-" +
+                     std::to_string(frames.last));
+    return frame;
+  }
+
   // Frames: with the "base" the page names, only what changed since it (see SentFrames).
   void renderAnswer(const nlohmann::json& body, httplib::Response& res, bool png) {
-    const PreviewState state = ParseState(body, worker_.declared());
+    const PreviewState state = parseState(body);
     const std::optional<FrameBase> base = png ? std::nullopt : ParseFrameBase(body);
     const auto rendered = worker_.render(state);
     if (!rendered) {
@@ -298,9 +365,8 @@ class PreviewServer {
     const auto start = std::chrono::steady_clock::now();
     const std::int32_t width = rendered->image.width();
     const std::int32_t height = rendered->image.height();
-    res.set_header("X-Width", std::to_string(width));
-    res.set_header("X-Height", std::to_string(height));
     res.set_header("X-Render-Ms", std::to_string(rendered->milliseconds));
+    res.set_header("X-Effect-Ms", std::to_string(rendered->effectMilliseconds));
     const auto encoded = [&] {
       return std::to_string(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -308,19 +374,31 @@ class PreviewServer {
     };
     if (png) {
       std::string bytes = EncodePng(rendered->image);
+      res.set_header("X-Width", std::to_string(width));
+      res.set_header("X-Height", std::to_string(height));
       res.set_header("X-Encode-Ms", encoded());
       SendBytes(res, std::move(bytes), "image/png");
       return;
     }
     std::string pixels = base ? sent_.spare(base->page) : std::string();
-    DisplayPixels(rendered->image, pixels);
+    DisplayPixels(rendered->image, pixels, state.view);
     if (!base) {
+      res.set_header("X-Width", std::to_string(width));
+      res.set_header("X-Height", std::to_string(height));
       res.set_header("X-Encode-Ms", encoded());
       SendBytes(res, std::move(pixels), "application/octet-stream");
       return;
     }
     SentFrames::Reply reply = sent_.send(*base, width, height, std::move(pixels));
     res.set_header("X-Encode-Ms", encoded());
+    sendFrame(res, std::move(reply), width, height);
+  }
+
+  // A frame for the page: whole, or as a patch of the one it shows.
+  static void sendFrame(httplib::Response& res, SentFrames::Reply reply, std::int32_t width,
+                        std::int32_t height) {
+    res.set_header("X-Width", std::to_string(width));
+    res.set_header("X-Height", std::to_string(height));
     res.set_header("X-Frame", std::to_string(reply.frame));
     if (reply.full) {
       res.set_header("X-Frame-Kind", "full");
@@ -374,15 +452,18 @@ class PreviewServer {
   }
 
   nlohmann::json session() {
-    const Image& input = worker_.input();
+    const Image& input = worker_.first();
     const char* depth = input.format() == PixelFormat::k8    ? "8"
                         : input.format() == PixelFormat::k16 ? "16"
                                                              : "32";
+    const FrameRange frames = worker_.frames().frames;
     return {{"input",
              {{"name", std::filesystem::path(context_.input).filename().string()},
               {"width", input.width()},
               {"height", input.height()},
-              {"depth", depth}}},
+              {"depth", depth},
+              {"sequence", HasFrameNumber(context_.input)}}},
+            {"frames", {{"first", frames.first}, {"last", frames.last}}},
             {"params", initialParams_},
             {"state", StateJson(initial_)},
             {"fps", fps_},
@@ -406,8 +487,6 @@ class PreviewServer {
   nlohmann::json initialParams_;
   httplib::Server server_;
   int port_ = 0;
-  std::mutex inputMutex_;
-  std::string inputPng_;
   SentFrames sent_;
   std::mutex warnMutex_;
   std::set<std::string> warned_;
@@ -423,13 +502,16 @@ int RunPreview(const PreviewArguments& a) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return RunReportingErrors([&] {
-    ReadOptions reading;
+    InputFrames frames{a.input, ParseFrameRange(a.frames), {}};
     if (!a.depth.empty())
-      reading.depth = ParseDepth(a.depth);
-    reading.maxPixels = a.maxPixels;
-    Image input = ReadImage(a.input, reading);
-    PreviewState initial = InitialState(a, input);
-    PreviewServer server(a, std::move(input), std::move(initial));
+      frames.reading.depth = ParseDepth(a.depth);
+    frames.reading.maxPixels = a.maxPixels;
+    // The render command's own check: every frame's picture there, of one size.
+    if (HasFrameNumber(a.input))
+      CheckInputSequence(a.input, frames.frames, frames.reading);
+    const auto size = ImageSize(FrameFileName(a.input, frames.frames.first), frames.reading);
+    PreviewState initial = InitialState(a, size, frames.frames);
+    PreviewServer server(a, std::move(frames), std::move(initial));
     const int port = server.bindTo(a.port);
     SignalWatch watch(signals);
     watch.start(server.server());

@@ -1,5 +1,6 @@
 #include "cli/preview/render_line.h"
 
+#include "cli/paths/mask_json.h"
 #include "cli/paths/path_data_writer.h"
 #include "cli/preview/control_bindings.h"
 
@@ -24,9 +25,18 @@ RenderLine RenderCommandLine(const PreviewState& state, const CommandContext& co
   RenderLine line;
   std::string& t = line.text;
   t = "boxwander render " + ShellQuote(context.input) + " -o " + ShellQuote(output);
-  const auto data = ExactPathData(state.mask);
-  line.needsMaskFile = !data;
-  t += " --path " + ShellQuote(data ? *data : std::string("@") + kMaskFile);
+  if (!context.path.empty() && WriteMaskTrackJson(state.mask) == context.pathMask) {
+    t += " --path " + ShellQuote(context.path);
+  } else {
+    const auto data =
+        state.mask.animated() ? std::nullopt : ExactPathData(state.mask.keys().front().shape);
+    line.needsMaskFile = !data;
+    t += " --path " + ShellQuote(data ? *data : std::string("@") + kMaskFile);
+  }
+  if (context.frames.count() > 1 || context.frames.first != 0) {
+    t += " --frames " + std::to_string(context.frames.first) + "-" +
+         std::to_string(context.frames.last);
+  }
   for (const Control& c : kControls) {
     const std::string value = TextOf(c, state.controls);
     if (value == TextOf(c, declared)) {
@@ -40,6 +50,9 @@ RenderLine RenderCommandLine(const PreviewState& state, const CommandContext& co
       t += std::string(" --") + c.option + " " + ShellQuote(value);
     }
   }
+  if (context.fps != 24) {
+    t += " --fps " + std::to_string(context.fps);
+  }
   if (state.downsample != 1) {
     t += " --downsample " + std::to_string(state.downsample);
   }
@@ -50,6 +63,10 @@ RenderLine RenderCommandLine(const PreviewState& state, const CommandContext& co
     t += " --module " + ShellQuote(context.module);
   }
   return line;
+}
+
+std::string CommandOutput(const CommandContext& context) {
+  return context.frames.count() > 1 ? "preview.####.png" : "preview.png";
 }
 
 }  // namespace boxwander::cli::preview

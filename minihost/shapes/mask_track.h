@@ -25,6 +25,8 @@ class MaskTrack {
 
   MaskShape at(std::int32_t frame) const;
   bool animated() const noexcept { return keys_.size() > 1; }
+  // Sorted by frame; one key for a mask that does not move.
+  const std::vector<MaskKey>& keys() const noexcept { return keys_; }
 
  private:
   std::vector<MaskKey> keys_;  // sorted by frame, never empty

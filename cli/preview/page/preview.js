@@ -5,10 +5,13 @@
   const $ = (id) => document.getElementById(id);
   const SVG = "http://www.w3.org/2000/svg";
 
-  // What the page shows, in the form the server takes: controls by option, the mask in
-  // the host's exchange form (handles relative to their vertex), the preview resolution.
-  const state = { controls: {}, mask: { v: [], i: [], o: [], c: true }, downsample: 1 };
+  // What the page shows, in the form the server takes: controls by option (a slider's
+  // keyframes as [frame, value] pairs), the mask in the host's exchange form (handles
+  // relative to their vertex) or its keyframes, the frame shown, the preview resolution and
+  // the view of float pictures.
+  const state = { controls: {}, mask: { v: [], i: [], o: [], c: true }, frame: 0, downsample: 1, view: "srgb" };
   let input = { width: 1, height: 1 };
+  let frames = { first: 0, last: 0 };
   let selected = -1;
   const widgets = {}; // option -> { row, set(value), enable(on) }
   // Per update: from the change to the picture on screen; of the last one, the server's
@@ -16,7 +19,7 @@
   // bytes of the body and whether it was a patch; how many updates came whole.
   const stats = {
     updates: 0, totalMs: 0, lastMs: 0, maxMs: 0,
-    renderMs: 0, encodeMs: 0, answerMs: 0, bodyMs: 0, drawMs: 0, bytes: 0, patch: false, full: 0,
+    renderMs: 0, effectMs: 0, encodeMs: 0, answerMs: 0, bodyMs: 0, drawMs: 0, bytes: 0, patch: false, full: 0,
   };
   let page = ""; // this page's name at the server, which then sends only what changed
   // { body: JSON text of the state shown, pixels, image (ImageData of pixels), width,
@@ -121,9 +124,10 @@
           stats.lastMs = ms;
           stats.maxMs = Math.max(stats.maxMs, ms);
           stats.renderMs = Number(res.headers.get("X-Render-Ms")) || 0;
+          stats.effectMs = Number(res.headers.get("X-Effect-Ms")) || 0;
           stats.encodeMs = Number(res.headers.get("X-Encode-Ms")) || 0;
           $("timing").textContent =
-            `update ${ms.toFixed(0)} ms (render ${stats.renderMs.toFixed(0)} ms, ` +
+            `update ${ms.toFixed(0)} ms (render ${stats.renderMs.toFixed(0)} ms, effect ${stats.effectMs.toFixed(0)} ms, ` +
             `transfer ${(stats.answerMs - stats.renderMs + stats.bodyMs).toFixed(0)} ms, ` +
             `draw ${stats.drawMs.toFixed(0)} ms), mean ${(stats.totalMs / stats.updates).toFixed(0)} ms`;
           showNote(`${input.width}×${input.height}` +
@@ -199,6 +203,47 @@
     drawOverlay();
   }
 
+  // ---- keyframes: a slider's value is a number or [frame, value] pairs, linear between
+  // keyframes and held before the first and after the last, as the render command takes them.
+  const keyed = (value) => Array.isArray(value);
+  function valueAt(value, frame) {
+    if (!keyed(value)) return value;
+    if (frame <= value[0][0]) return value[0][1];
+    const last = value[value.length - 1];
+    if (frame >= last[0]) return last[1];
+    let k = 1;
+    while (value[k][0] <= frame) k++;
+    const [fa, va] = value[k - 1];
+    const [fb, vb] = value[k];
+    const t = (frame - fa) / (fb - fa);
+    return va + t * (vb - va);
+  }
+  // The value with the key at `frame` set (added, or its value replaced).
+  function withKey(value, frame, v) {
+    const keys = keyed(value) ? value.filter((k) => k[0] !== frame) : [];
+    keys.push([frame, v]);
+    return keys.sort((a, b) => a[0] - b[0]);
+  }
+  const hasKeyAt = (value, frame) => keyed(value) && value.some((k) => k[0] === frame);
+  // The key toggle beside a slider: sets a key at the frame shown, or removes the one
+  // there; the last key removed leaves the value it had.
+  function toggleKey(option) {
+    const value = state.controls[option];
+    const now = valueAt(value, state.frame);
+    if (hasKeyAt(value, state.frame)) {
+      const rest = value.filter((k) => k[0] !== state.frame);
+      state.controls[option] = rest.length ? rest : now;
+    } else {
+      state.controls[option] = withKey(value, state.frame, now);
+    }
+    showValues();
+    changed();
+  }
+  // Every widget at the value of the frame shown.
+  function showValues() {
+    for (const [option, w] of Object.entries(widgets)) w.set(state.controls[option]);
+  }
+
   // ---- controls, from the parameter description
   function stepOf(p) {
     return p.type === "slider" ? 1 : Math.pow(10, -(p.precision || 0));
@@ -255,11 +300,21 @@
       const unit = document.createElement("span");
       unit.className = "unit";
       unit.textContent = p.percent ? "%" : "";
-      row.append(range, number, unit);
-      controls.push(range, number);
-      set = (v) => {
+      const key = document.createElement("button");
+      key.type = "button";
+      key.className = "key";
+      key.name = option + "-key";
+      key.title = "Keyframe at this frame";
+      key.addEventListener("click", () => toggleKey(option));
+      row.append(range, number, unit, key);
+      controls.push(range, number, key);
+      set = (value) => {
+        const v = valueAt(value, state.frame);
         range.value = v;
         number.value = v;
+        key.classList.toggle("animated", keyed(value));
+        key.classList.toggle("here", hasKeyAt(value, state.frame));
+        key.textContent = hasKeyAt(value, state.frame) ? "◆" : "◇";
       };
       range.addEventListener("input", () => {
         number.value = range.value;
@@ -340,14 +395,18 @@
     set(state.controls[option]);
     widgets[option].enable(p.enabled);
   }
+  // A keyframed control takes a change as its key at the frame shown.
   function setValue(option, value, refreshUi) {
-    state.controls[option] = value;
+    const old = state.controls[option];
+    state.controls[option] = keyed(old) ? withKey(old, state.frame, value) : value;
+    if (keyed(old)) widgets[option].set(state.controls[option]);
     changed();
     if (refreshUi) updateUi();
   }
   function setControl(option, value) {
-    widgets[option].set(value);
-    state.controls[option] = value;
+    const old = state.controls[option];
+    state.controls[option] = keyed(old) ? withKey(old, state.frame, value) : value;
+    widgets[option].set(state.controls[option]);
     changed();
   }
   // The module's UI update decides which controls are enabled (Edge Mode switches the
@@ -366,17 +425,75 @@
     }
   }
 
-  // ---- the mask: geometry in layer pixels at full resolution
+  // ---- the mask: geometry in layer pixels at full resolution. A keyframed mask moves each
+  // vertex and its handles in a straight line between keyframes, as the render command does;
+  // an edit while it is keyframed is the key at the frame shown.
   const add = (a, b) => [a[0] + b[0], a[1] + b[1]];
   const sub = (a, b) => [a[0] - b[0], a[1] - b[1]];
   const lerp = (a, b, t) => [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t];
   const zero = (h) => h[0] === 0 && h[1] === 0;
-  function pieceCount() {
-    const n = state.mask.v.length;
-    return state.mask.c ? n : Math.max(0, n - 1);
+  const copyShape = (m) => ({ v: m.v.map((p) => [...p]), i: m.i.map((p) => [...p]), o: m.o.map((p) => [...p]), c: m.c });
+  const maskKeyed = () => Array.isArray(state.mask.keyframes);
+  // The shapes an edit of the vertex list applies to: every key of a keyframed mask.
+  const allShapes = () => (maskKeyed() ? state.mask.keyframes : [state.mask]);
+  function maskAt(frame) {
+    if (!maskKeyed()) return state.mask;
+    const keys = state.mask.keyframes;
+    if (frame <= keys[0].frame) return keys[0];
+    const last = keys[keys.length - 1];
+    if (frame >= last.frame) return last;
+    let k = 1;
+    while (keys[k].frame <= frame) k++;
+    const a = keys[k - 1];
+    const b = keys[k];
+    if (a.frame === frame) return a;
+    const t = (frame - a.frame) / (b.frame - a.frame);
+    const mix = (side) => a[side].map((p, n) => lerp(p, b[side][n], t));
+    return { v: mix("v"), i: mix("i"), o: mix("o"), c: a.c };
   }
-  function piece(k) {
-    const m = state.mask;
+  const shape = () => maskAt(state.frame);
+  // The shape an edit changes: a keyframed mask's key at the frame shown, made there from
+  // the shape shown when there is none.
+  function editShape() {
+    if (!maskKeyed()) return state.mask;
+    const keys = state.mask.keyframes;
+    let key = keys.find((k) => k.frame === state.frame);
+    if (!key) {
+      key = { frame: state.frame, ...copyShape(shape()) };
+      keys.push(key);
+      keys.sort((a, b) => a.frame - b.frame);
+    }
+    return key;
+  }
+  // The mask's key toggle, as for a control.
+  function toggleMaskKey() {
+    if (!maskKeyed()) {
+      state.mask = { keyframes: [{ frame: state.frame, ...copyShape(state.mask) }] };
+    } else {
+      const keys = state.mask.keyframes;
+      const here = keys.findIndex((k) => k.frame === state.frame);
+      if (here < 0) {
+        editShape();
+      } else if (keys.length > 1) {
+        keys.splice(here, 1);
+      } else {
+        state.mask = copyShape(keys[0]);
+      }
+    }
+    maskChanged();
+  }
+  function showMaskKey() {
+    const key = $("mask-key");
+    const here = maskKeyed() && state.mask.keyframes.some((k) => k.frame === state.frame);
+    key.textContent = (here ? "◆" : "◇") + " Key";
+    key.classList.toggle("animated", maskKeyed());
+    key.classList.toggle("here", here);
+  }
+  function pieceCount(m = shape()) {
+    const n = m.v.length;
+    return m.c ? n : Math.max(0, n - 1);
+  }
+  function piece(k, m = shape()) {
     const a = k;
     const b = (k + 1) % m.v.length;
     return {
@@ -433,12 +550,12 @@
         }, group);
       }
     }
-    const m = state.mask;
+    const m = shape();
     let d = "";
-    for (let k = 0; k < pieceCount(); k++) d += pieceD(piece(k)) + " ";
+    for (let k = 0; k < pieceCount(m); k++) d += pieceD(piece(k, m)) + " ";
     element("path", { class: "mask", d: d || `M ${fmt(m.v[0])}` }, svg);
-    for (let k = 0; k < pieceCount(); k++) {
-      const hit = element("path", { class: "hit", d: pieceD(piece(k)) }, svg);
+    for (let k = 0; k < pieceCount(m); k++) {
+      const hit = element("path", { class: "hit", d: pieceD(piece(k, m)) }, svg);
       hit.dataset.piece = k;
     }
     if (selected >= 0 && selected < m.v.length) {
@@ -462,6 +579,7 @@
     $("closed").checked = m.c;
     for (const id of ["smooth", "corner"]) $(id).disabled = selected < 0;
     $("delete").disabled = selected < 0 || m.v.length <= 1;
+    showMaskKey();
   }
   function maskChanged() {
     drawOverlay();
@@ -476,7 +594,7 @@
       drag = { kind: "handle", vertex: Number(target.dataset.vertex), side: target.dataset.handle };
     } else if (target.dataset.vertex !== undefined) {
       selected = Number(target.dataset.vertex);
-      drag = { kind: "vertex", vertex: selected, from: toLayer(event), start: state.mask.v[selected] };
+      drag = { kind: "vertex", vertex: selected, from: toLayer(event), start: shape().v[selected] };
       drawOverlay();
     } else if (target.dataset.piece !== undefined) {
       selected = insertVertex(Number(target.dataset.piece), toLayer(event));
@@ -493,7 +611,7 @@
   function onPointerMove(event) {
     if (!drag) return;
     const p = toLayer(event);
-    const m = state.mask;
+    const m = editShape();
     if (drag.kind === "vertex") {
       m.v[drag.vertex] = add(drag.start, sub(p, drag.from));
     } else {
@@ -506,8 +624,9 @@
     drag = null;
     $("overlay").releasePointerCapture(event.pointerId);
   }
-  // Splits piece k where it passes nearest to p (de Casteljau: the shape stays the same);
-  // a straight piece stays two straight pieces. Returns the new vertex's index.
+  // Splits piece k where it passes nearest to p on the shape shown (de Casteljau: the
+  // shape stays the same), in every key at the same place along the piece; a straight
+  // piece stays two straight pieces. Returns the new vertex's index.
   function insertVertex(k, p) {
     const pc = piece(k);
     let best = 0.5;
@@ -520,16 +639,19 @@
         best = s / 200;
       }
     }
-    const m = state.mask;
+    for (const m of allShapes()) splitPiece(m, k, best);
+    return k + 1;
+  }
+  function splitPiece(m, k, t) {
+    const pc = piece(k, m);
     const at = k + 1;
     const b = (k + 1) % m.v.length;
     if (pc.straight) {
-      m.v.splice(at, 0, bezier(pc, best));
+      m.v.splice(at, 0, bezier(pc, t));
       m.i.splice(at, 0, [0, 0]);
       m.o.splice(at, 0, [0, 0]);
-      return at;
+      return;
     }
-    const t = best;
     const a1 = lerp(pc.p0, pc.p1, t);
     const b1 = lerp(pc.p1, pc.p2, t);
     const c1 = lerp(pc.p2, pc.p3, t);
@@ -541,18 +663,16 @@
     m.v.splice(at, 0, f1);
     m.i.splice(at, 0, sub(d1, f1));
     m.o.splice(at, 0, sub(e1, f1));
-    return at;
   }
   function deleteVertex() {
-    const m = state.mask;
-    if (selected < 0 || m.v.length <= 1) return;
-    for (const key of ["v", "i", "o"]) m[key].splice(selected, 1);
+    if (selected < 0 || shape().v.length <= 1) return;
+    for (const m of allShapes()) for (const key of ["v", "i", "o"]) m[key].splice(selected, 1);
     selected = -1;
     maskChanged();
   }
   // Handles along the line through the neighbours, a third of the way to each.
   function smoothVertex() {
-    const m = state.mask;
+    const m = shape();
     const n = m.v.length;
     if (selected < 0 || n < 2) return;
     const prev = selected > 0 || m.c ? m.v[(selected + n - 1) % n] : null;
@@ -564,14 +684,16 @@
     const unitDir = [dir[0] / length, dir[1] / length];
     const toPrev = prev ? Math.hypot(v[0] - prev[0], v[1] - prev[1]) / 3 : 0;
     const toNext = next ? Math.hypot(next[0] - v[0], next[1] - v[1]) / 3 : 0;
-    m.i[selected] = [-unitDir[0] * toPrev, -unitDir[1] * toPrev];
-    m.o[selected] = [unitDir[0] * toNext, unitDir[1] * toNext];
+    const e = editShape();
+    e.i[selected] = [-unitDir[0] * toPrev, -unitDir[1] * toPrev];
+    e.o[selected] = [unitDir[0] * toNext, unitDir[1] * toNext];
     maskChanged();
   }
   function cornerVertex() {
     if (selected < 0) return;
-    state.mask.i[selected] = [0, 0];
-    state.mask.o[selected] = [0, 0];
+    const e = editShape();
+    e.i[selected] = [0, 0];
+    e.o[selected] = [0, 0];
     maskChanged();
   }
   async function loadMask(text) {
@@ -595,6 +717,18 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // ---- frames: the frame slider moves through the frames the preview was given (an
+  // image sequence's pictures, keyframes' values).
+  function setFrame(frame) {
+    state.frame = Math.max(frames.first, Math.min(frames.last, frame));
+    $("frame").value = state.frame;
+    $("frame-number").textContent = `frame ${state.frame}`;
+    showValues();
+    drawOverlay();
+    if (!$("input-picture").hidden) $("input-picture").src = `/api/input.png?frame=${state.frame}`;
+    changed();
+  }
+
   // ---- Time: the scrubber is the Time control; play runs 0 -> 100 % over the frames at
   // the frame rate, showing each frame the renderer has ready (late ones are skipped).
   let playing = false;
@@ -602,6 +736,21 @@
   let timeOption = ""; // the option of the control the description marks as the timeline
   function playFrame(now) {
     if (!playing) return;
+    if (frames.last > frames.first) {
+      const fps = Math.max(1, Number($("fps").value) || 24);
+      let f = frames.first + Math.floor(((now - playStart) * fps) / 1000);
+      if (f > frames.last) {
+        if (!$("loop").checked) {
+          togglePlay();
+          return;
+        }
+        playStart = now;
+        f = frames.first;
+      }
+      if (f !== state.frame) setFrame(f);
+      requestAnimationFrame(playFrame);
+      return;
+    }
     const frames = Math.max(2, Math.round(Number($("frames").value) || 48));
     const fps = Math.max(1, Number($("fps").value) || 24);
     let f = Math.floor(((now - playStart) * fps) / 1000);
@@ -661,6 +810,7 @@
     const session = await res.json();
     input = session.input;
     page = session.page || "";
+    frames = session.frames;
     Object.assign(state, session.state);
     $("input-name").textContent = `${session.input.name} · ${input.width}×${input.height}` +
       (session.input.depth === "32" ? " float" : ` ${session.input.depth}-bit`);
@@ -684,8 +834,21 @@
       if (!typing && (event.key === "Delete" || event.key === "Backspace")) deleteVertex();
     });
     $("closed").addEventListener("change", () => {
-      state.mask.c = $("closed").checked;
+      for (const m of allShapes()) m.c = $("closed").checked;
       maskChanged();
+    });
+    $("mask-key").addEventListener("click", toggleMaskKey);
+    $("frame").min = frames.first;
+    $("frame").max = frames.last;
+    $("frame").value = state.frame;
+    $("frame-number").textContent = `frame ${state.frame}`;
+    $("frame-row").hidden = frames.last === frames.first;
+    $("frame").addEventListener("input", () => setFrame(Number($("frame").value)));
+    $("view-row").hidden = session.input.depth !== "32";
+    $("view").value = state.view;
+    $("view").addEventListener("change", () => {
+      state.view = $("view").value;
+      changed();
     });
     $("show-rects").addEventListener("change", () => {
       chain = null;
@@ -708,20 +871,34 @@
     });
     $("show-input").addEventListener("change", () => {
       const original = $("input-picture");
-      if (!original.src) original.src = "/api/input.png";
+      original.src = `/api/input.png?frame=${state.frame}`;
       original.hidden = !$("show-input").checked;
     });
     $("play").addEventListener("click", togglePlay);
     $("copy-command").addEventListener("click", copyCommand);
     drawOverlay();
+    await showInput();
     changed();
+  }
+  // The input of the frame, drawn while the first render runs: that render then comes as a
+  // patch of it.
+  async function showInput() {
+    if (!page) return;
+    const res = await post("/api/input", { ...snapshot(), base: { page, frame: 0 } });
+    if (!res.ok) return;
+    const width = Number(res.headers.get("X-Width"));
+    const height = Number(res.headers.get("X-Height"));
+    const pixels = new Uint8ClampedArray(await res.arrayBuffer());
+    shown = { pixels, image: new ImageData(pixels, width, height), width, height, body: null,
+      frame: Number(res.headers.get("X-Frame")) || 0 };
+    display(0, height);
   }
 
   // For tests and scripts: the state the shown picture was rendered from, its size and the
   // digest of its pixels (8-bit RGBA rows), the time per update, and where a vertex is on
   // the screen.
   window.boxwander = {
-    settled: () => !inFlight && !dirty && shown !== null,
+    settled: () => !inFlight && !dirty && shown !== null && shown.body !== null,
     shownState: () => (shown ? shown.body : null),
     shownSize: () => (shown ? [shown.width, shown.height] : null),
     // SHA-256 of the shown pixels, in hex: a check of every byte without moving them all.
@@ -741,10 +918,15 @@
     },
     vertexOnScreen: (k) => {
       const box = $("overlay").getBoundingClientRect();
-      const p = state.mask.v[k];
+      const p = shape().v[k];
       return [box.left + (p[0] / input.width) * box.width, box.top + (p[1] / input.height) * box.height];
     },
     copyCommand,
+    setFrame: async (frame) => {
+      await whenSettled();
+      setFrame(frame);
+      await whenSettled();
+    },
   };
   start().catch((e) => showError(String(e)));
 })();

@@ -25,6 +25,21 @@ TEST(MaskWriters, JsonReadsBackAsTheSameShape) {
   EXPECT_EQ(ParseMaskJson(WriteMaskJson(awkward)), awkward);
 }
 
+TEST(MaskWriters, KeyframesReadBackAsTheSameTrack) {
+  const MaskShape a{{{{0.1, 0.2}, {}, {0.7, 0.3}}, {{3.3, 0.9}, {-0.1, 0.7}, {}}}, false};
+  const MaskShape b{{{{-4, 1e-3}, {}, {1, 0}}, {{7.75, 3}, {0, 0.25}, {}}}, false};
+  const shapes::MaskTrack track({{12, b}, {-3, a}, {40, a}});
+  const std::string json = WriteMaskTrackJson(track);
+  const shapes::MaskTrack back = ParseMaskTrackJson(json);
+  ASSERT_EQ(back.keys().size(), 3u) << json;
+  for (const std::int32_t frame : {-5, -3, 0, 7, 12, 30, 40, 99}) {
+    EXPECT_EQ(back.at(frame), track.at(frame)) << "frame " << frame << " of " << json;
+  }
+  // A mask that does not move is written as one mask, whatever frame it was keyed at.
+  const std::string still = WriteMaskTrackJson(shapes::MaskTrack({{9, a}}));
+  EXPECT_EQ(still, WriteMaskJson(a));
+}
+
 TEST(MaskWriters, PathDataOnlyWhenItReadsBackExactly) {
   for (const MaskShape& shape : kShapes) {
     const auto data = ExactPathData(shape);

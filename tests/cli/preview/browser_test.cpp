@@ -16,6 +16,7 @@
 
 #include "cli/demo_picture.h"
 #include "cli/io/image_io.h"
+#include "draw/pixel.h"
 #include "tests/cli/preview/canvas_rgba.h"
 #include "tests/cli/preview/preview_process.h"
 #include "tests/cli/preview/state_args.h"
@@ -79,13 +80,14 @@ class Browser : public test::TempDirTest {
   // The state the page reports and the pixels it shows, checked against the tool's
   // render of that state; `patched`: the last update came as a patch of the picture before.
   // Returns the pixels' digest.
-  std::string shownAndChecked(test::WebDriver& page, json& state, bool patched = true) {
+  std::string shownAndChecked(test::WebDriver& page, json& state, bool patched = true,
+                              const std::string& input = "in.png") {
     waitSettled(page);
     EXPECT_EQ(page.script("return window.boxwander.stats().patch;"), patched);
     state = json::parse(page.script("return window.boxwander.shownState();").get<std::string>());
     const std::string shown = page.script("return window.boxwander.shownDigest();");
     std::vector<std::string> args =
-        test::RenderArgs(state, path("in.png"), path("tool.png"), path("mask.json"));
+        test::RenderArgs(state, path(input), path("tool.png"), path("state-mask.json"));
     args.insert(args.begin(), BOXWANDER_TOOL);
     EXPECT_EQ(test::RunTool(args, path("err.txt")), 0) << test::ReadFile(path("err.txt"));
     EXPECT_EQ(shown, Sha256Hex(test::CanvasRgba(ReadImage(path("tool.png"))))) << state.dump();
@@ -132,8 +134,9 @@ TEST_F(Browser, ThePictureFollowsSlidersTimeAndTheMask) {
   test::WebDriver page(driver_, chromium_, path("profile"), path("driver.txt"), 1400, 900);
   page.go("http://127.0.0.1:" + std::to_string(server.port()) + "/");
 
+  // The first picture comes as a patch of the input, which the page draws first.
   json state;
-  std::string before = shownAndChecked(page, state, false);
+  std::string before = shownAndChecked(page, state);
   EXPECT_EQ(state["controls"]["max-width"], 60);
 
   // Max Width: a drag along its slider.
@@ -242,6 +245,157 @@ TEST_F(Browser, ThePictureFollowsSlidersTimeAndTheMask) {
   EXPECT_GT(page.script("return document.querySelectorAll('#overlay .rect').length;"), 0);
   std::ofstream(BOXWANDER_SCREENSHOT, std::ios::binary) << page.screenshotPng();
   std::printf("screenshot: %s\n", BOXWANDER_SCREENSHOT);
+}
+
+// A shot as render takes it: an image sequence with a keyframed mask. The page scrubs its
+// frames, keyframes a control and the mask, and copies the command; that command, run as it
+// stands, renders every frame exactly as the page showed it.
+TEST_F(Browser, AnimatesWhatTheRenderCommandAnimates) {
+  constexpr int kFrames = 4;
+  for (int f = 0; f < kFrames; ++f) {
+    // Each frame its own picture: the demo's, with a band that moves down.
+    Image picture = DemoPicture(2);
+    for (std::int32_t y = 40 * f; y < 40 * f + 30; ++y) {
+      for (std::int32_t x = 0; x < picture.width(); ++x) {
+        picture.pixels<Pixel8>()[std::int64_t{y} * picture.width() + x] = {255, 40, 200, 90};
+      }
+    }
+    WriteImage(path("in." + std::to_string(1000 + f) + ".png"), picture);
+  }
+  std::ofstream(path("move.json")) << R"({"keyframes": [
+    {"frame": 1000, "v": [[40,300],[320,80],[600,260]], "o": [[80,-60],[0,0],[0,0]], "c": false},
+    {"frame": 1003, "v": [[60,80],[300,300],[580,60]], "o": [[40,80],[0,0],[0,0]], "c": false}]})";
+  test::PreviewProcess server(
+      BOXWANDER_TOOL,
+      {path("in.####.png"), "--frames", "1000-1003", "--path", "@" + path("move.json"),
+       "--max-width", "40", "--edge-thickness", "3", "--time", "0@1000,100@1003", "--on-original"},
+      path("server-err.txt"));
+  ASSERT_GT(server.port(), 0) << test::ReadFile(path("server-err.txt"));
+  test::WebDriver page(driver_, chromium_, path("profile"), path("driver.txt"), 1400, 900);
+  page.go("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+  waitSettled(page);
+
+  // The frame slider, moved as a user moves it.
+  const auto scrub = [&](int frame) {
+    page.script("const s = document.getElementById('frame'); s.value = '" + std::to_string(frame) +
+                "'; s.dispatchEvent(new Event('input'));");
+    waitSettled(page);
+  };
+  const auto typeValue = [&](const char* option, const char* value) {
+    const json box = page.element(std::string("input[name=") + option + "-value]");
+    page.clear(box);
+    page.type(box, value);
+    waitSettled(page);
+  };
+  // Max Width keyframed on the page: 20 at frame 1001, 70 at 1003.
+  scrub(1001);
+  page.click(page.element("button[name=max-width-key]"));
+  typeValue("max-width", "20");
+  scrub(1003);
+  page.click(page.element("button[name=max-width-key]"));
+  typeValue("max-width", "70");
+  json state = json::parse(page.script("return window.boxwander.shownState();").get<std::string>());
+  EXPECT_EQ(state["controls"]["max-width"], json::parse("[[1001, 20], [1003, 70]]"));
+  EXPECT_EQ(state["controls"]["time"], json::parse("[[1000, 0], [1003, 100]]"));
+
+  // While the mask is the file's, the command names the file.
+  json answer = page.script("return window.boxwander.copyCommand();");
+  std::string command = answer["command"];
+  EXPECT_NE(command.find("--path @" + path("move.json")), std::string::npos) << command;
+  EXPECT_FALSE(answer["needsMaskFile"].get<bool>());
+
+  // The mask keyframed at frame 1002: a vertex dragged there.
+  scrub(1002);
+  const json at = page.script("return window.boxwander.vertexOnScreen(1);");
+  page.mouse(Drag("viewport", static_cast<int>(std::lround(at[0].get<double>())),
+                  static_cast<int>(std::lround(at[1].get<double>())), 30, -40, 4, 40));
+  waitSettled(page);
+  state = json::parse(page.script("return window.boxwander.shownState();").get<std::string>());
+  ASSERT_EQ(state["mask"]["keyframes"].size(), 3u) << state["mask"].dump();
+  EXPECT_EQ(state["mask"]["keyframes"][1]["frame"], 1002);
+
+  // Every frame as the page shows it, each checked against the tool's render of its state.
+  std::vector<std::string> shown;
+  for (int f = 0; f < kFrames; ++f) {
+    scrub(1000 + f);
+    json frameState;
+    shown.push_back(shownAndChecked(page, frameState, true, "in.####.png"));
+    EXPECT_EQ(frameState["frame"], 1000 + f);
+  }
+  EXPECT_NE(shown[0], shown[1]);
+
+  // The copied command, run as it stands beside the mask the page saves.
+  answer = page.script("return window.boxwander.copyCommand();");
+  command = answer["command"];
+  EXPECT_TRUE(answer["needsMaskFile"].get<bool>());
+  std::ofstream(path("mask.json")) << state["mask"].dump();
+  for (const char* part : {"--frames 1000-1003", "--max-width 20@1001,70@1003",
+                           "--time 0@1000,100@1003", "--path @mask.json", "-o preview.####.png"}) {
+    EXPECT_NE(command.find(part), std::string::npos) << part << " in " << command;
+  }
+  ASSERT_EQ(command.rfind("boxwander render ", 0), 0u) << command;
+  const std::string run = std::string(BOXWANDER_TOOL) + command.substr(std::strlen("boxwander"));
+  EXPECT_EQ(
+      test::Run({"/bin/sh", "-c", run + " --progress none"},
+                {.outFile = "/dev/null", .errFile = path("cmd-err.txt"), .workDir = dir_.string()}),
+      0)
+      << test::ReadFile(path("cmd-err.txt"));
+  for (int f = 0; f < kFrames; ++f) {
+    const std::string file = path("preview." + std::to_string(1000 + f) + ".png");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(shown[f], Sha256Hex(test::CanvasRgba(ReadImage(file)))) << "frame " << 1000 + f;
+  }
+}
+
+// An update at 3840 x 2160, from a change on the page to its picture on screen, against the
+// effect's own render of the same frame and the transfer of the pixels that changed. Shown
+// as figures, not held to a time.
+TEST_F(Browser, ReportsTheTimeOfAnUpdateAt4K) {
+  WriteImage(path("in.png"), DemoPicture(12));
+  test::PreviewProcess server(
+      BOXWANDER_TOOL,
+      {path("in.png"), "--path", "M 380 1640 C 960 240 1800 240 2200 1120 S 3000 2000 3520 760",
+       "--max-width", "120", "--min-width", "20", "--wh-variance", "40", "--edge-thickness", "6",
+       "--seed", "7", "--on-original"},
+      path("server-err.txt"));
+  ASSERT_GT(server.port(), 0) << test::ReadFile(path("server-err.txt"));
+  test::WebDriver page(driver_, chromium_, path("profile"), path("driver.txt"), 1400, 900);
+  page.go("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+  waitSettled(page);
+  // The page drew the input first: the first picture came as a patch of it.
+  json s = page.script("return window.boxwander.stats();");
+  EXPECT_TRUE(s["patch"].get<bool>());
+  EXPECT_EQ(s["full"], 0);
+  std::printf("4K first update: %.0f ms, %.0f KiB\n", s["lastMs"].get<double>(),
+              s["bytes"].get<double>() / 1024);
+
+  constexpr int kUpdates = 8;
+  double ratioSum = 0;
+  double ratioMost = 0;
+  for (int k = 0; k < kUpdates; ++k) {
+    s = page.script("return window.boxwander.updateAlone('max-width', " +
+                    std::to_string(k % 2 == 0 ? 104 : 136) + ");");
+    EXPECT_TRUE(s["patch"].get<bool>());
+    // Transfer: the answer's wait less the server's own work, and reading its body.
+    const double transfer = s["answerMs"].get<double>() - s["renderMs"].get<double>() -
+                            s["encodeMs"].get<double>() + s["bodyMs"].get<double>();
+    const double yardstick = s["effectMs"].get<double>() + std::max(0.0, transfer);
+    const double ratio = s["lastMs"].get<double>() / yardstick;
+    ratioSum += ratio;
+    ratioMost = std::max(ratioMost, ratio);
+    std::printf(
+        "4K update %d: %.0f ms on screen; effect %.0f ms, whole render %.0f ms, pixels and patch "
+        "%.0f ms, transfer %.1f ms (%.0f KiB), draw %.0f ms; ratio to effect + transfer %.2f\n",
+        k, s["lastMs"].get<double>(), s["effectMs"].get<double>(), s["renderMs"].get<double>(),
+        s["encodeMs"].get<double>(), transfer, s["bytes"].get<double>() / 1024,
+        s["drawMs"].get<double>(), ratio);
+  }
+  std::printf("4K: update / (effect + transfer): %.2f mean, %.2f at most over %d updates\n",
+              ratioSum / kUpdates, ratioMost, kUpdates);
+  RecordProperty("update_ratio_4k_mean", std::to_string(ratioSum / kUpdates));
+  RecordProperty("update_ratio_4k_most", std::to_string(ratioMost));
+  json state;
+  shownAndChecked(page, state);
 }
 
 }  // namespace

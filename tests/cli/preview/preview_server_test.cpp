@@ -639,7 +639,9 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
     std::vector<std::string> args;
     const char* message;
   } bad[] = {
-      {{input, "--time", "0@0,100@10"}, "--time: the preview takes one value"},
+      {{input, "--time", "0@0,200@10"}, "--time: 200 is out of range"},
+      {{input, "--frames", "4-2"}, "--frames: expected A-B"},
+      {{(dir / "in.####.png").string(), "--frames", "0-1"}, "input sequence: "},
       {{input, "--max-width", "1"}, "--max-width: 1 is out of range"},
       {{input, "--path", "M 1"}, "--path: path data"},
       {{input, "--downsample", "3"}, "--downsample: expected 1, 2 or 4"},
@@ -652,6 +654,103 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
     const std::string text = test::ReadFile(err);
     EXPECT_NE(text.find(b.message), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  }
+  fs::remove_all(dir);
+}
+
+// A shot as the render command takes it: an image sequence over a frame range, keyframed
+// controls, a mask from an SVG file's pick or a file per frame. The page moves through the
+// frames; its command repeats the shot, naming the mask as given while it is unchanged.
+TEST(PreviewCommand, TakesAShotAsTheRenderCommandTakesIt) {
+  const fs::path dir = fs::temp_directory_path() / ("boxwander-shot-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto at = [&dir](const std::string& name) { return (dir / name).string(); };
+  for (int f = 5; f <= 7; ++f) {
+    Image picture = Picture(PixelFormat::k8, 120, 72);
+    for (std::int64_t i = f * 900; i < f * 900 + 600; ++i)
+      picture.pixels<Pixel8>()[i] = {255, 250, 10, 10};
+    WriteImage(at("in.000" + std::to_string(f) + ".png"), picture);
+    std::ofstream(at("m." + std::to_string(f) + ".json"))
+        << R"({"v": [[5, 60], [60, )" << 5 * f << R"(], [115, 50]], "c": false})";
+  }
+  std::ofstream(at("m.svg")) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="72">
+    <path id="first" d="M 0 0 L 10 10"/><path id="wave" d="M 5 60 C 30 0 80 0 115 50"/></svg>)";
+  const std::string err = at("err.txt");
+  {
+    PreviewProcess server(BOXWANDER_TOOL,
+                          {at("in.####.png"), "--frames", "5-7", "--path", "@" + at("m.svg#wave"),
+                           "--time", "20@5,80@7", "--max-width", "9", "--on-original"},
+                          err);
+    ASSERT_GT(server.port(), 0) << test::ReadFile(err);
+    httplib::Client client("127.0.0.1", server.port());
+    const auto post = [&client](const char* route, const json& body) {
+      return client.Post(route, body.dump(), "application/json");
+    };
+    const auto session = client.Get("/api/session");
+    ASSERT_TRUE(session);
+    json state = json::parse(session->body)["state"];
+    EXPECT_EQ(json::parse(session->body)["frames"], json::parse(R"({"first": 5, "last": 7})"));
+    EXPECT_EQ(state["frame"], 5);
+    EXPECT_EQ(state["controls"]["time"], json::parse("[[5, 20], [7, 80]]"));
+
+    const auto command = [&](const json& s) {
+      const auto res = post("/api/command", s);
+      EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+      return res ? json::parse(res->body) : json();
+    };
+    json answer = command(state);
+    for (const std::string& part :
+         {"render " + at("in.####.png") + " -o preview.####.png", "--path @" + at("m.svg#wave"),
+          std::string("--frames 5-7"), std::string("--time 20@5,80@7"),
+          std::string("--max-width 9")}) {
+      EXPECT_NE(answer["command"].get<std::string>().find(part), std::string::npos)
+          << part << " in " << answer["command"];
+    }
+    EXPECT_FALSE(answer["needsMaskFile"].get<bool>());
+    // Changed on the page, the mask is written out as it now stands.
+    json moved = state;
+    moved["mask"]["v"][1] = {60, 20};
+    answer = command(moved);
+    EXPECT_NE(answer["command"].get<std::string>().find("--path 'M 5 60 C 30 0"), std::string::npos)
+        << answer["command"];
+
+    // Each frame of the page is the render command's frame.
+    for (int f = 5; f <= 7; ++f) {
+      state["frame"] = f;
+      const auto res = post("/api/render", state);
+      ASSERT_TRUE(res);
+      ASSERT_EQ(res->status, 200) << res->body;
+      std::ofstream(at("served.png"), std::ios::binary) << res->body;
+      std::vector<std::string> args =
+          test::RenderArgs(state, at("in.####.png"), at("tool.png"), at("state-mask.json"));
+      args.insert(args.begin(), BOXWANDER_TOOL);
+      ASSERT_EQ(test::RunTool(args, err), 0) << test::ReadFile(err);
+      EXPECT_EQ(test::CanvasRgba(ReadImage(at("served.png"))),
+                test::CanvasRgba(ReadImage(at("tool.png"))))
+          << "frame " << f;
+    }
+    const auto outside = client.Get("/api/input.png?frame=9");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->status, 400);
+    EXPECT_NE(outside->body.find("frame: expected a whole frame of 5-7"), std::string::npos);
+  }
+  {
+    // A file per frame: the page holds each frame's mask as a keyframe there.
+    PreviewProcess server(BOXWANDER_TOOL,
+                          {at("in.####.png"), "--frames", "5-7", "--path", "@" + at("m.#.json")},
+                          err);
+    ASSERT_GT(server.port(), 0) << test::ReadFile(err);
+    httplib::Client client("127.0.0.1", server.port());
+    const auto session = client.Get("/api/session");
+    ASSERT_TRUE(session);
+    const json state = json::parse(session->body)["state"];
+    ASSERT_EQ(state["mask"]["keyframes"].size(), 3u);
+    EXPECT_EQ(state["mask"]["keyframes"][2]["frame"], 7);
+    EXPECT_EQ(state["mask"]["keyframes"][2]["v"][1], json::parse("[60, 35]"));
+    const auto res = client.Post("/api/command", state.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("--path @" + at("m.#.json")), std::string::npos) << res->body;
   }
   fs::remove_all(dir);
 }
