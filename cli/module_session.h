@@ -25,6 +25,11 @@ std::string FindModule(const std::string& explicitPath);
 // an effect ("eFKT") with a code entry. Throws CliError with the loader's one-line reason.
 std::unique_ptr<minihost::Host> OpenModule(const std::string& modulePath);
 
+// Refuses, with one line, a mask the effect cannot walk exactly at the render's downsampling
+// 1/downsample: a piece 2^53 pixels long or longer, along which it would silently draw
+// nothing. Throws CliError.
+void CheckWalkable(const shapes::MaskShape& mask, std::int32_t downsample);
+
 // One applied instance of the effect in our host, driven as the compositing host drives
 // it: setup, then per frame smart pre-render and smart render, sequence setdown at the end.
 // The controls are bound to the parameters the module declares, found by their names; the

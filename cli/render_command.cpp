@@ -131,6 +131,21 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
   return std::string("boxwander: warning: the mask path ") + reason + "; nothing is drawn along it";
 }
 
+// Refuses, before any frame renders, a mask too long to walk on any frame of the run.
+void CheckWalkableOnEveryFrame(const AnimatedMask& mask, const RenderArguments& a,
+                               FrameRange frames) {
+  for (std::int32_t frame = frames.first;; ++frame) {
+    try {
+      CheckWalkable(mask.at(frame), a.downsample);
+    } catch (const CliError& e) {
+      throw CliError(std::string("--path: ") +
+                     (mask.animated() ? "frame " + std::to_string(frame) + ": " : "") + e.what());
+    }
+    if (!mask.animated() || frame == frames.last)
+      return;
+  }
+}
+
 int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   if (a.worker) {
     // A worker whose parent is gone (even killed outright) stops too.
@@ -139,6 +154,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
       return 1;
   }
   const AnimatedMask mask = LoadMask(a, plan.frames);
+  CheckWalkableOnEveryFrame(mask, a, plan.frames);
   Inputs inputs(a, plan);
   ModuleSession session(FindModule(a.module), plan.controls, mask,
                         static_cast<std::uint32_t>(a.fps));
@@ -262,7 +278,9 @@ int RunRender(const RenderArguments& a) {
     // module and its setup.
     ReadImage(FrameFileName(a.input, plan.frames.first), plan.depth);
     {
-      const ModuleSession trial(FindModule(a.module), plan.controls, LoadMask(a, plan.frames),
+      AnimatedMask mask = LoadMask(a, plan.frames);
+      CheckWalkableOnEveryFrame(mask, a, plan.frames);
+      const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
                                 static_cast<std::uint32_t>(a.fps));
     }
     // Contiguous ranges, one per worker: the effect does not declare itself thread-safe,
