@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -89,8 +90,11 @@ ErrorCode ReachServedPath::segmentLength(std::int32_t segment, SegmentPrep prep,
 
 double ReachServedPath::sourceStep(SegmentPrep prep, double t) const noexcept {
   const auto& p = *static_cast<const Prepared*>(prep);
-  if (!p.shifted || p.runs.empty()) {
+  if (!p.shifted) {
     return t;
+  }
+  if (p.runs.empty()) {
+    return std::numeric_limits<double>::quiet_NaN();
   }
   // The run the served step falls in: the last that starts at or before it.
   const auto after = std::upper_bound(p.servedFirst.begin(), p.servedFirst.end(), t);

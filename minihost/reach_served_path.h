@@ -31,8 +31,8 @@ class ReachServedPath final : public MaskPath {
   ErrorCode evaluateAt(std::int32_t segment, SegmentPrep prep, double t, PathPoint& point) override;
   ErrorCode releaseSegment(std::int32_t segment, SegmentPrep prep) override;
 
-  // The source step a served step stands for (the served step itself when the segment is
-  // served as it is); for tests.
+  // The source step a served step stands for: the served step itself when the segment is
+  // served as it is, not a number when it is the one point outside. For tests.
   double sourceStep(SegmentPrep prep, double t) const noexcept;
 
  private:
