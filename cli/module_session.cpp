@@ -206,6 +206,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                                  std::int32_t downsample) {
+  CheckWalkable(mask_.at(frame), downsample);
   const ControlValues values = ValuesAt(host_->params(), binding_, timeOf(frame));
   const PreRenderData settings =
       DerivePreRenderData(values, 1, static_cast<std::uint32_t>(downsample));

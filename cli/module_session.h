@@ -51,12 +51,14 @@ class ModuleSession {
 
   // Renders one frame of `input` (already at the render's downsampling 1/downsample);
   // `progress` sees every progress call of the module as it is made. Findings of the
-  // host's books on the module's conduct are added to `warnings`.
+  // host's books on the module's conduct are added to `warnings`. A mask too long to walk
+  // is refused (CheckWalkable).
   Image render(const Image& input, std::int32_t frame, std::int32_t downsample,
                std::vector<std::string>& warnings, const ProgressHook& progress = {});
 
   // The chain the module places for the frame, computed by the same core from the control
-  // values the host hands out at that time and the path as the host serves it.
+  // values the host hands out at that time and the path as the host serves it. A mask too
+  // long to walk is refused as render refuses it.
   PlacedChain chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                     std::int32_t downsample);
 
