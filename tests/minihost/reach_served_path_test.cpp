@@ -115,6 +115,8 @@ TEST(ReachServedPath, ServesOnlyAFewSourceSamplesOfFarMasks) {
       {"curve sweeping out twice", Swing(0, 60, 200, 60, 1e9, -60)},
       {"closed circle a billion wide", Circle(100, 60, 1e9)},
       {"wholly outside", Line(-1e9, -5, 1e9, -5)},
+      // Just under 2^53 long: every step still a whole number, exactly.
+      {"nine quadrillion long", Line(4.5e15, 5, -4.5e15, 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
