@@ -130,7 +130,16 @@ int RunInfo(const std::string& module) {
       return 0;
     }
     const std::string path = FindModule(module);
-    auto host = OpenModule(path);
+    std::unique_ptr<minihost::Host> host;
+    try {
+      host = OpenModule(path);
+    } catch (const CliError& e) {
+      // A picture or any other file given by mistake: say what info reads.
+      if (module.empty())
+        throw;
+      throw CliError(std::string(e.what()) +
+                     "; info reads an effect module (libboxwander.so) or an SVG file (.svg)");
+    }
     const minihost::PropertyList& list = host->propertyList();
     std::printf("Module %s\n", path.c_str());
     std::printf("Property list (resource version %u, list version %u):\n",

@@ -30,9 +30,12 @@ std::string ControlHelp(const Control& c, bool keyframes) {
       }
       return help;
     case ControlKind::kChoice:
-      return help + ". " + c.words + ", default " + c.defaultValue;
+      return help + ". " + c.words + " (in any case), default " + c.defaultValue;
     case ControlKind::kColor:
-      return help + ". #RRGGBB, #AARRGGBB or r,g,b[,a], default " + c.defaultValue;
+      return help +
+             ". #RRGGBB, #AARRGGBB (alpha first, unlike CSS) or r,g,b[,a] (alpha last), "
+             "0..255 each; default " +
+             c.defaultValue;
     case ControlKind::kSwitch:
       break;
   }
@@ -47,10 +50,12 @@ void AddControlOptions(CLI::App* command, ControlTexts& texts, bool keyframes,
     const std::string name = std::string("--") + c.option;
     std::string& text = texts[c];
     if (c.kind == ControlKind::kSwitch) {
-      command->add_flag_callback(
-          name, [&text] { text = "true"; }, ControlHelp(c, keyframes) + note);
+      command
+          ->add_flag_callback(
+              name, [&text] { text = "true"; }, ControlHelp(c, keyframes) + note)
+          ->group(c.group);
     } else {
-      command->add_option(name, text, ControlHelp(c, keyframes) + note);
+      command->add_option(name, text, ControlHelp(c, keyframes) + note)->group(c.group);
     }
   }
 }
@@ -79,8 +84,15 @@ int main(int argc, char** argv) {
                    "({\"v\":...,\"i\":...,\"o\":...,\"c\":...} or {\"keyframes\":[{\"frame\":N,"
                    "\"v\":...},...]}); '#' runs in FILE take the frame number")
       ->required();
+  render->add_option("--mask-transform", r.maskTransform,
+                     "Places the mask: an SVG transform list such as \"translate(40,30) "
+                     "scale(2)\", in layer pixels, after the file's own placement");
   render->add_option("--frames", r.frames, "Frames A-B or A (default 0)");
-  render->add_option("--fps", r.fps, "Frames per second of the host's time (default 24)")
+  render
+      ->add_option("--fps", r.fps,
+                   "Frames per second of the time the host hands the module (its time scale); "
+                   "frames and keyframes count frames, so the pictures are the same at any "
+                   "rate (default 24)")
       ->check(CLI::Range(1, 1000));
   render->add_option("--downsample", r.downsample, "Render at 1/N resolution (1, 2, 4, ...)")
       ->check(CLI::Range(1, 256));
@@ -108,6 +120,9 @@ int main(int argc, char** argv) {
   DemoArguments d;
   CLI::App* demo = app.add_subcommand("demo", "Render the built-in animation and contact sheet.");
   demo->add_option("--out", d.outDir, "Output folder (default out)");
+  demo->add_option("--controls", d.controlsDir,
+                   "Instead: write DIR/controls.md, every control with pictures in "
+                   "DIR/controls/ (the repository's are made with --controls docs)");
   demo->add_option("--module", d.module, "Effect module (default: beside this tool)");
   demo->add_option("--jobs", d.jobs, "Worker processes (default: cores)")
       ->check(CLI::Range(1, 256));
@@ -120,6 +135,7 @@ int main(int argc, char** argv) {
   preview->add_option("input", p.input, "Input image (PNG, TIFF, JPEG, EXR, ...)")->required();
   preview->add_option("--path", p.path,
                       "Mask path to start from, as for render (default: a wave across)");
+  preview->add_option("--mask-transform", p.maskTransform, "Places the start mask, as for render");
   preview->add_option("--port", p.port, "Port on 127.0.0.1 (default: a free one)")
       ->check(CLI::Range(0, 65535));
   preview->add_option("--downsample", p.downsample, "Start at 1/N resolution: 1, 2 or 4");

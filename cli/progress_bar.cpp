@@ -42,8 +42,8 @@ void ProgressBar::draw() {
   std::string bar(static_cast<std::size_t>(TruncateToInt32(fraction_ * kWidth)), '#');
   bar.resize(kWidth, '.');
   char eta[32] = "--";
-  if (fraction_ > 0) {
-    std::snprintf(eta, sizeof eta, "%.1fs", elapsed * (1 - fraction_) / fraction_);
+  if (const double left = secondsLeft(fraction_ * static_cast<double>(total_)); left >= 0) {
+    std::snprintf(eta, sizeof eta, "%.1fs", left);
   }
   char line[160];
   const int n = std::snprintf(
@@ -67,18 +67,28 @@ void ProgressBar::erase() {
   }
 }
 
+double ProgressBar::secondsLeft(double done) const {
+  if (framesTimed_ == 0)
+    return -1.0;
+  const double remaining = std::max(0.0, static_cast<double>(total_) - done);
+  // The last frames of a run have fewer workers than frames left.
+  const double sideBySide = std::clamp(std::ceil(remaining), 1.0,
+                                       static_cast<double>(std::max<std::int64_t>(1, workers_)));
+  return frameSeconds_ / static_cast<double>(framesTimed_) * remaining / sideBySide;
+}
+
 void ProgressBar::frameDone(std::int32_t frame, double seconds, std::int64_t finished,
                             bool failed) {
+  frameSeconds_ += seconds;
+  ++framesTimed_;
   if (!lines_)
     return;
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   const double share =
       std::clamp(static_cast<double>(finished) / static_cast<double>(total_), 0.0, 1.0);
   std::fprintf(stream_, "frame %d %s %.2fs, %d%% (%lld/%lld), about %.1fs left\n", frame,
                failed ? "failed after" : "done in", seconds, TruncateToInt32(share * 100.0),
                static_cast<long long>(finished), static_cast<long long>(total_),
-               share > 0 ? elapsed * (1 - share) / share : 0.0);
+               secondsLeft(static_cast<double>(finished)));
   std::fflush(stream_);
 }
 

@@ -14,7 +14,8 @@ enum class ProgressStyle {
 };
 
 // Progress on a stream (stderr). As a bar: one line redrawn in place with the share done,
-// frames done of the total, the time elapsed and an estimate of the time left; redrawn only
+// frames done of the total, the time elapsed and an estimate of the time left (from the
+// times of the frames finished, so that the workers' start-up does not count); redrawn only
 // when the percentage or the frame count it shows changes, so that a report per rectangle
 // costs nothing on the terminal. As lines: nothing but a line per finished frame. Silent
 // when disabled.
@@ -39,10 +40,16 @@ class ProgressBar {
   void message(const std::string& line);
   // Draws the last state and ends the line; later updates draw nothing.
   void finish();
+  // How many frames render side by side (worker processes), for the estimate of the time
+  // left; 1 unless set.
+  void setWorkers(std::int64_t workers) noexcept { workers_ = workers; }
 
  private:
   void draw();
   void erase();
+  // Seconds left once `done` frames (with the shares of those under way) are done; negative
+  // before any frame finished.
+  double secondsLeft(double done) const;
 
   std::int64_t total_;
   bool enabled_;  // as a bar
@@ -50,6 +57,9 @@ class ProgressBar {
   bool finished_ = false;
   std::FILE* stream_;
   std::chrono::steady_clock::time_point start_;
+  std::int64_t workers_ = 1;
+  double frameSeconds_ = 0.0;  // summed over the frames finished
+  std::int64_t framesTimed_ = 0;
   std::int64_t done_ = 0;
   double fraction_ = 0.0;
   int percent_ = -1;            // what the drawn bar shows; -1: nothing drawn yet

@@ -14,14 +14,17 @@
 #include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/number_text.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
 #include "cli/controls/controls.h"
+#include "cli/controls/unused_controls.h"
 #include "cli/input_sequence.h"
 #include "cli/io/downsample.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
+#include "cli/paths/mask_placement.h"
 #include "cli/paths/path_source.h"
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
@@ -68,13 +71,34 @@ RenderPlan Plan(const RenderArguments& a) {
 }
 
 AnimatedMask LoadMask(const RenderArguments& a, FrameRange frames) {
+  // Checked first: a malformed option is refused before any file is read.
+  std::optional<Affine> placement;
+  if (!a.maskTransform.empty())
+    placement = ParseMaskTransform(a.maskTransform);
   try {
     std::string note;
     AnimatedMask mask = LoadAnimatedMask(a.path, frames, &note);
     // Said once, by the process the user started.
     if (!note.empty() && !a.worker)
       std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
+    if (placement)
+      mask.place(*placement);
     return mask;
+  } catch (const CliError& e) {
+    throw CliError(std::string("--path: ") + e.what());
+  }
+}
+
+// Where the mask lies against the picture, told once by the process the user started.
+void TellMaskPlacement(const RenderArguments& a, FrameRange frames, const AnimatedMask& mask) {
+  if (a.worker)
+    return;
+  // The mask's units are the layer's at full resolution, whatever --downsample renders.
+  const auto [width, height] = ImageSize(FrameFileName(a.input, frames.first));
+  try {
+    for (const std::string& line :
+         MaskPlacementNotes(a.path, mask, frames, width, height, !a.maskTransform.empty()))
+      std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
   } catch (const CliError& e) {
     throw CliError(std::string("--path: ") + e.what());
   }
@@ -113,7 +137,7 @@ class Inputs {
 std::string FailureSummary(std::vector<std::int32_t> failed, std::int64_t total) {
   std::sort(failed.begin(), failed.end());
   std::string text = "boxwander: " + std::to_string(failed.size()) + " of " +
-                     std::to_string(total) + " frames failed:";
+                     CountText(total, "frame") + " failed:";
   for (std::size_t i = 0; i < failed.size(); ++i)
     text += (i ? ", " : " ") + std::to_string(failed[i]);
   return text;
@@ -156,6 +180,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   const AnimatedMask mask = LoadMask(a, plan.frames);
   CheckWalkableOnEveryFrame(mask, a, plan.frames);
   Inputs inputs(a, plan);
+  TellMaskPlacement(a, plan.frames, mask);
   ModuleSession session(FindModule(a.module), plan.controls, mask,
                         static_cast<std::uint32_t>(a.fps));
   // A worker reports to its parent, which shows the progress of all of them.
@@ -237,6 +262,7 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
       {"module", &a.module},
       {"rects-json", &a.rectsJson},
       {"depth", &a.depth},
+      {"mask-transform", &a.maskTransform},
   };
   for (const auto& [name, value] : texts) {
     if (!value->empty())
@@ -267,6 +293,10 @@ int RunRender(const RenderArguments& a) {
   ExitOnStopSignals(!a.worker);
   return RunReportingErrors([&] {
     const RenderPlan plan = Plan(a);
+    if (!a.worker) {
+      for (const std::string& line : UnusedControlWarnings(plan.controls))
+        std::fprintf(stderr, "boxwander: warning: %s\n", line.c_str());
+    }
     // Before any frame is rendered: a format that cannot be written fails every frame.
     CheckImageFormat(FrameFileName(a.output, plan.frames.first));
     // The parent checks the whole sequence for its workers.
@@ -280,6 +310,7 @@ int RunRender(const RenderArguments& a) {
     {
       AnimatedMask mask = LoadMask(a, plan.frames);
       CheckWalkableOnEveryFrame(mask, a, plan.frames);
+      TellMaskPlacement(a, plan.frames, mask);
       const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
                                 static_cast<std::uint32_t>(a.fps));
     }
@@ -295,6 +326,7 @@ int RunRender(const RenderArguments& a) {
       first += size;
     }
     ProgressBar bar(count, plan.progress);
+    bar.setWorkers(plan.jobs);
     // A worker that fails has said why on stderr.
     const WorkersOutcome outcome = RunWorkers(lists, count, bar, a.keepGoing);
     if (outcome.stopSignal != 0) {

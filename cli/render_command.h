@@ -15,6 +15,7 @@ struct RenderArguments {
   std::string input;  // a run of '#' takes the frame number
   std::string output;
   std::string path;
+  std::string maskTransform;  // an SVG transform list placing the mask, in layer pixels
   std::string module;
   std::string rectsJson;
   std::string frames = "0";

@@ -209,10 +209,19 @@ WorkersOutcome RunWorkers(const std::vector<std::vector<std::string>>& argumentL
       bar.frameDone(*frame, *ms / 1000.0, finished, line[0] == 'x');
     }
   };
+  bool failureTold = false;
   const auto error = [&](std::string_view line) {
     // Every worker meets the same mask and files: one warning for all.
-    if (line.substr(0, 19) == "boxwander: warning:" && !warnings.emplace(line).second)
+    const bool warning = line.starts_with("boxwander: warning:");
+    if (warning && !warnings.emplace(line).second)
       return;
+    // Without --keep-going the first failure ends the run: a worker that failed at the
+    // same moment, or whose stop came amid a frame, is not told about as well.
+    if (!warning && !keepGoing) {
+      if (failureTold)
+        return;
+      failureTold = true;
+    }
     bar.message(std::string(line));
   };
   redraw();

@@ -54,9 +54,20 @@ done
 render_args=("$@")
 
 fail() { echo "slurm-render.sh: $*" >&2; exit 2; }
-[[ $frames =~ ^([0-9]+)(-([0-9]+))?$ ]] || fail "--frames: expected A-B or A, found '$frames'"
-first=$((10#${BASH_REMATCH[1]}))
-last=$((10#${BASH_REMATCH[3]:-${BASH_REMATCH[1]}}))
+[[ $frames =~ ^([0-9]+)(-([0-9]+))?$ ]] ||
+  fail "--frames: expected A-B or A, whole numbers from 0, found '$frames'"
+# The tool's frame numbers are 32-bit; compared as digits first, so that no number wraps in
+# the shell's arithmetic.
+max_frame=2147483647
+given_first=${BASH_REMATCH[1]} given_last=${BASH_REMATCH[3]:-${BASH_REMATCH[1]}}
+for f in "$given_first" "$given_last"; do
+  while [[ $f == 0?* ]]; do f=${f#0}; done
+  if ((${#f} > ${#max_frame})) || { ((${#f} == ${#max_frame})) && [[ $f > $max_frame ]]; }; then
+    fail "--frames: frame $f is beyond the last frame the tool renders, $max_frame"
+  fi
+done
+first=$((10#$given_first))
+last=$((10#$given_last))
 ((first <= last)) || fail "--frames: $first is after $last"
 [[ $cpus =~ ^[1-9][0-9]*$ ]] || fail "--cpus: expected a whole number from 1, found '$cpus'"
 ((${#render_args[@]})) || fail "no render arguments after '--'"
@@ -67,11 +78,21 @@ for a in "${render_args[@]}"; do
 done
 count=$((last - first + 1))
 if [[ -z $chunk ]]; then
-  [[ $tasks =~ ^[1-9][0-9]*$ ]] || fail "--tasks: expected a whole number from 1, found '$tasks'"
+  [[ $tasks =~ ^[1-9][0-9]{0,9}$ ]] || fail "--tasks: expected a whole number from 1, found '$tasks'"
   chunk=$(((count + tasks - 1) / tasks))
 fi
-[[ $chunk =~ ^[1-9][0-9]*$ ]] || fail "--chunk: expected a whole number from 1, found '$chunk'"
+[[ $chunk =~ ^[1-9][0-9]{0,9}$ ]] || fail "--chunk: expected a whole number from 1, found '$chunk'"
 array_size=$(((count + chunk - 1) / chunk))
+# Slurm numbers array tasks 0..MaxArraySize-1 (1001 unless slurm.conf says otherwise); the
+# frames themselves never reach Slurm, each task computes its own from its index.
+max_array_size=$(timeout 5 scontrol show config 2>/dev/null |
+  sed -n 's/^MaxArraySize *= *\([0-9][0-9]*\).*/\1/p') || true
+max_array_size=${max_array_size:-1001}
+if ((array_size > max_array_size)); then
+  fail "--frames $first-$last in chunks of $chunk needs $array_size array tasks; Slurm takes" \
+    "at most $max_array_size (MaxArraySize): give a larger --chunk (at least" \
+    "$(((count + max_array_size - 1) / max_array_size)))"
+fi
 
 if [[ -z $tool ]]; then
   tool=$(command -v boxwander) || fail "no boxwander on PATH; give --tool PATH"

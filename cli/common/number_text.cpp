@@ -50,4 +50,11 @@ std::string ShortestText(double value) {
   return std::string(text, result.ptr);
 }
 
+std::string CountText(std::int64_t count, std::string_view noun, std::string_view plural) {
+  std::string text = std::to_string(count) + " ";
+  if (count == 1)
+    return text.append(noun);
+  return plural.empty() ? text.append(noun).append("s") : text.append(plural);
+}
+
 }  // namespace boxwander::cli

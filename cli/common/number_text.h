@@ -18,4 +18,8 @@ std::optional<std::int32_t> ReadInt32(std::string_view text);
 // shown as 100.
 std::string ShortestText(double value);
 
+// A count and its noun as a listing or a message shows them: "1 piece", "4 pieces",
+// "1 entry", "2 entries" (the plural given where it is not the noun with an "s").
+std::string CountText(std::int64_t count, std::string_view noun, std::string_view plural = {});
+
 }  // namespace boxwander::cli

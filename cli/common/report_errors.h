@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/json_error.h"
 
 namespace boxwander::cli {
 
@@ -17,6 +18,8 @@ int RunReportingErrors(F&& body) {
     return std::forward<F>(body)();
   } catch (const CliError& e) {
     std::fprintf(stderr, "boxwander: %s\n", e.what());
+  } catch (const nlohmann::json::exception& e) {
+    std::fprintf(stderr, "boxwander: %s\n", JsonErrorText(e).c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "boxwander: out of memory\n");
   } catch (const std::exception& e) {

@@ -46,6 +46,9 @@ struct Control {
   const char* defaultValue = "";
   ControlField field{};  // where its value lives in the record of control values
   const char* meaning;   // what it does, in one line for the user; the help shows it
+  // The heading it stands under in the help and on the controls page: Animation, Chain,
+  // Edge or Compositing.
+  const char* group;
 };
 
 // In the order the module declares them.
@@ -56,8 +59,10 @@ inline constexpr auto kControls = std::to_array<Control>({
      .words = "continuous|discrete1|discrete2",
      .defaultValue = "continuous",
      .field = &ControlValues::mode,
-     .meaning = "How Time paces the chain: continuous by width, the rectangle at the boundary "
-                "shown in part; discrete1 by width, whole rectangles; discrete2 by count"},
+     .meaning = "How Time paces the chain, seen only while Time moves (at 50 % all three show "
+                "the whole chain): continuous by width, the rectangle at the boundary shown in "
+                "part; discrete1 by width, whole rectangles; discrete2 by count",
+     .group = "Animation"},
     {.option = "time",
      .name = "Time",
      .kind = ControlKind::kFixed,
@@ -67,7 +72,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "50",
      .field = &ControlValues::time_fixed,
      .meaning = "Animates the chain: from 0 to 50 % the rectangles appear along the path, "
-                "from 50 to 100 % they disappear in the same order; none at 0 and 100 %"},
+                "from 50 to 100 % they disappear in the same order; none at 0 and 100 %",
+     .group = "Animation"},
     {.option = "max-width",
      .name = "Max Width",
      .kind = ControlKind::kInteger,
@@ -75,7 +81,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .max = 5000,
      .defaultValue = "50",
      .field = &ControlValues::max_width,
-     .meaning = "Largest rectangle width, in layer pixels"},
+     .meaning = "Largest rectangle width, in layer pixels; the height follows from W/H",
+     .group = "Chain"},
     {.option = "min-width",
      .name = "Min Width",
      .kind = ControlKind::kFixed,
@@ -85,7 +92,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "10",
      .field = &ControlValues::min_width_fixed,
      .meaning = "Smallest rectangle width, in percent of Max Width; widths fall at random "
-                "between the two"},
+                "between the two",
+     .group = "Chain"},
     {.option = "wh",
      .name = "W/H",
      .kind = ControlKind::kFloat,
@@ -94,7 +102,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "0",
      .field = &ControlValues::wh,
      .meaning = "Rectangle shape, width over height as a power of ten: 0 square, 1 ten times "
-                "as wide as tall, -1 ten times as tall as wide"},
+                "as wide as tall, -1 ten times as tall as wide",
+     .group = "Chain"},
     {.option = "wh-variance",
      .name = "W/H Variance",
      .kind = ControlKind::kFixed,
@@ -104,7 +113,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "0",
      .field = &ControlValues::wh_variance_fixed,
      .meaning = "Random change of each rectangle's W/H, in percent of a power of ten: at "
-                "100 % a shape varies up to ten times wider or taller"},
+                "100 % a shape varies up to ten times wider or taller",
+     .group = "Chain"},
     {.option = "edge-thickness",
      .name = "Edge Thickness",
      .kind = ControlKind::kInteger,
@@ -112,7 +122,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .max = 100,
      .defaultValue = "1",
      .field = &ControlValues::edge_thickness,
-     .meaning = "Width of the edge band along each rectangle's four sides, in layer pixels"},
+     .meaning = "Width of the edge band along each rectangle's four sides, in layer pixels",
+     .group = "Edge"},
     {.option = "edge-mode",
      .name = "Edge Mode",
      .kind = ControlKind::kChoice,
@@ -120,7 +131,8 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "brightness",
      .field = &ControlValues::edge_mode,
      .meaning = "What colours the edge band: brightness, the rectangle's own colour made "
-                "brighter or darker by Edge Brightness; color, the flat Edge Color"},
+                "brighter or darker by Edge Brightness; color, the flat Edge Color",
+     .group = "Edge"},
     {.option = "edge-brightness",
      .name = "Edge Brightness",
      .kind = ControlKind::kFloat,
@@ -129,20 +141,23 @@ inline constexpr auto kControls = std::to_array<Control>({
      .defaultValue = "1",
      .field = &ControlValues::edge_brightness,
      .meaning = "Edge band brightness in Edge Mode brightness, 2^B - 1 times the rectangle's: "
-                "1 the same, 0 black, 2 three times as bright"},
+                "1 the same, 0 black, 2 three times as bright",
+     .group = "Edge"},
     {.option = "edge-color",
      .name = "Edge Color",
      .kind = ControlKind::kColor,
      .defaultValue = "#ffffffff",
      .field = &ControlValues::edge_color,
      .meaning = "Edge band colour in Edge Mode color; its alpha is not used, the band keeps "
-                "the rectangle's"},
+                "the rectangle's",
+     .group = "Edge"},
     {.option = "invert",
      .name = "Invert",
      .kind = ControlKind::kSwitch,
      .defaultValue = "false",
      .field = &ControlValues::invert,
-     .meaning = "Exchanges the colours of the edge band and the inside"},
+     .meaning = "Exchanges the colours of the edge band and the inside",
+     .group = "Edge"},
     {.option = "seed",
      .name = "Seed",
      .kind = ControlKind::kInteger,
@@ -150,13 +165,15 @@ inline constexpr auto kControls = std::to_array<Control>({
      .max = 50000,
      .defaultValue = "0",
      .field = &ControlValues::seed,
-     .meaning = "Starts the random widths and shapes: another seed, another chain"},
+     .meaning = "Starts the random widths and shapes: another seed, another chain",
+     .group = "Chain"},
     {.option = "on-original",
      .name = "On Original",
      .kind = ControlKind::kSwitch,
      .defaultValue = "false",
      .field = &ControlValues::on_original,
-     .meaning = "Draws the chain over the layer; off, over transparent black"},
+     .meaning = "Draws the chain over the layer; off, over transparent black",
+     .group = "Compositing"},
 });
 
 inline constexpr std::size_t kControlCount = kControls.size();

@@ -1,5 +1,6 @@
 #include "cli/controls/controls.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -43,11 +44,25 @@ std::vector<std::string_view> Words(const Control& control) {
   return words;
 }
 
+// Whether text names the word in any case and with any spaces: "Continuous", "DISCRETE1"
+// and "Discrete 1", as the host shows the entry, all name discrete1.
+bool NamesWord(std::string_view text, std::string_view word) {
+  std::size_t k = 0;
+  for (const char c : text) {
+    if (c == ' ')
+      continue;
+    if (k == word.size() || std::tolower(static_cast<unsigned char>(c)) != word[k])
+      return false;
+    ++k;
+  }
+  return k == word.size();
+}
+
 std::int32_t ParseChoice(const Control& control, const std::string& option, std::string_view text) {
   const std::vector<std::string_view> words = Words(control);
   std::string expected;
   for (std::size_t k = 0; k < words.size(); ++k) {
-    if (words[k] == text) {
+    if (NamesWord(text, words[k])) {
       return static_cast<std::int32_t>(k + 1);
     }
     expected += (k == 0 ? "" : k + 1 == words.size() ? " or " : ", ") + std::string(words[k]);

@@ -12,6 +12,10 @@
 namespace boxwander::cli {
 
 shapes::MaskShape AnimatedMask::at(std::int32_t frame) const {
+  return placement_ ? TransformShape(unplaced(frame), *placement_) : unplaced(frame);
+}
+
+shapes::MaskShape AnimatedMask::unplaced(std::int32_t frame) const {
   if (frames_.empty())
     return track_.at(frame);
   const auto next = frames_.lower_bound(frame);

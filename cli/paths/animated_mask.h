@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/controls/frame_range.h"
+#include "cli/paths/svg_transform.h"
 #include "minihost/shapes/mask_shape.h"
 #include "minihost/shapes/mask_track.h"
 
@@ -20,13 +22,21 @@ class AnimatedMask {
   explicit AnimatedMask(std::map<std::int32_t, shapes::MaskShape> frames)
       : track_(shapes::MaskShape{}), frames_(std::move(frames)) {}
 
+  // The mask at the frame, placed (see place).
   shapes::MaskShape at(std::int32_t frame) const;
   // Whether the mask can differ from frame to frame.
   bool animated() const noexcept { return !frames_.empty() || track_.animated(); }
+  // Moves every frame's mask by `placement`, in layer pixels, after whatever placed it in
+  // its file. Placing the interpolated mask is placing its keyframes: an affine map keeps
+  // the straight-line motion between them.
+  void place(const Affine& placement) noexcept { placement_ = placement; }
 
  private:
+  shapes::MaskShape unplaced(std::int32_t frame) const;
+
   shapes::MaskTrack track_;
   std::map<std::int32_t, shapes::MaskShape> frames_;
+  std::optional<Affine> placement_;
 };
 
 // The --path argument for the frames of a run: what LoadMaskShape reads, a .json mask with

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/json_error.h"
+#include "cli/common/number_text.h"
 
 namespace boxwander::cli {
 namespace {
@@ -40,7 +42,7 @@ nlohmann::json Parse(std::string_view text) {
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
-    Fail(e.what());
+    Fail(JsonErrorText(e));
   }
 }
 
@@ -66,8 +68,9 @@ shapes::MaskShape ShapeOf(const nlohmann::json& root, bool keyframe) {
       continue;
     *handles = Points(root.at(key), key);
     if (handles->size() != vertices.size()) {
-      Fail(std::string("\"") + key + "\" has " + std::to_string(handles->size()) +
-           " entries, \"v\" has " + std::to_string(vertices.size()));
+      Fail(std::string("\"") + key + "\" has " +
+           CountText(static_cast<std::int64_t>(handles->size()), "entry", "entries") +
+           ", \"v\" has " + std::to_string(vertices.size()));
     }
   }
   shapes::MaskShape shape;

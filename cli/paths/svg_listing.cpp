@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/common/number_text.h"
+#include "minihost/shapes/shape_measure.h"
+
 namespace boxwander::cli {
 namespace {
 
@@ -14,10 +17,10 @@ std::string Real(double v) {
 }  // namespace
 
 std::string ListSvgShapes(const SvgDrawing& drawing, const std::string& file) {
-  std::string out =
-      file + ": layer " + Real(drawing.layer.width) + " x " + Real(drawing.layer.height) +
-      " pixels, " + std::to_string(drawing.shapes.size()) + " drawn shape" +
-      (drawing.shapes.size() == 1 ? "" : "s") + "; pick one with @" + file + "#ID:N\n";
+  std::string out = file + ": layer " + Real(drawing.layer.width) + " x " +
+                    Real(drawing.layer.height) + " pixels, " +
+                    CountText(static_cast<std::int64_t>(drawing.shapes.size()), "drawn shape") +
+                    "; pick one with @" + file + "#ID:N\n";
   for (std::size_t k = 0; k < drawing.shapes.size(); ++k) {
     const SvgShape& s = drawing.shapes[k];
     // A shape without an id is picked by its number.
@@ -28,9 +31,15 @@ std::string ListSvgShapes(const SvgDrawing& drawing, const std::string& file) {
     for (std::size_t i = 0; i < s.subpaths.size(); ++i) {
       const shapes::MaskShape& sub = s.subpaths[i];
       const shapes::ShapePoint start = sub.vertices.front().position;
+      // Box and length in layer pixels, to tell the shapes of a traced file apart.
+      const shapes::ShapeBox box = shapes::BoundsOf(sub);
+      char length[32];
+      std::snprintf(length, sizeof length, "%.1f", shapes::LengthOf(sub));
       out += "    " + pick + ":" + std::to_string(i + 1) + "  " +
-             (sub.closed ? "closed, " : "open, ") + std::to_string(shapes::PieceCount(sub)) +
-             " pieces, from (" + Real(start.x) + ", " + Real(start.y) + ")\n";
+             (sub.closed ? "closed, " : "open, ") + CountText(shapes::PieceCount(sub), "piece") +
+             ", from (" + Real(start.x) + ", " + Real(start.y) + "), box " + Real(box.min.x) +
+             ".." + Real(box.max.x) + " x " + Real(box.min.y) + ".." + Real(box.max.y) +
+             ", length " + length + "\n";
     }
   }
   if (!drawing.notDrawn.empty()) {

@@ -8,10 +8,6 @@
 namespace boxwander::cli {
 namespace {
 
-std::string Plural(std::size_t n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 std::string NoShapeReason(const SvgDrawing& drawing) {
   std::string text =
       "no drawable shape (path, rect, circle, ellipse, line, polyline or polygon outside "
@@ -41,7 +37,7 @@ const SvgShape& FindShape(const SvgDrawing& drawing, const std::string& id) {
     if (k && *k >= 1 && static_cast<std::size_t>(*k) <= drawing.shapes.size())
       return drawing.shapes[static_cast<std::size_t>(*k - 1)];
     throw CliError("#" + id + ": no element has this id, and the file draws " +
-                   Plural(drawing.shapes.size(), "shape"));
+                   CountText(static_cast<std::int64_t>(drawing.shapes.size()), "shape"));
   }
   throw CliError("#" + id + ": no element has this id");
 }
@@ -92,8 +88,8 @@ PickedMask PickSvgMask(const SvgDrawing& drawing, const std::optional<SvgPick>& 
   const std::size_t count = shape.subpaths.size();
   const int subpath = pick && pick->subpath > 0 ? pick->subpath : 1;
   if (static_cast<std::size_t>(subpath) > count) {
-    throw CliError(shape.label + " has " + Plural(count, "subpath") + "; subpath " +
-                   std::to_string(subpath) + " is out of range");
+    throw CliError(shape.label + " has " + CountText(static_cast<std::int64_t>(count), "subpath") +
+                   "; subpath " + std::to_string(subpath) + " is out of range");
   }
   PickedMask out{shape.subpaths[static_cast<std::size_t>(subpath - 1)], ""};
   const bool subpathChosen = pick && pick->subpath > 0;
@@ -106,7 +102,8 @@ PickedMask PickSvgMask(const SvgDrawing& drawing, const std::optional<SvgPick>& 
     if (subpathChosen)
       took = "took subpath " + std::to_string(subpath) + " of " + shape.label;
     if (severalShapes)
-      took += ", the first of " + Plural(drawing.shapes.size(), "drawn shape");
+      took += ", the first of " +
+              CountText(static_cast<std::int64_t>(drawing.shapes.size()), "drawn shape");
     const std::string idText = byId ? pick->shape : "ID";
     out.note = file + ": " + took + "; pick another with @" + file + "#" + idText +
                ":N (boxwander info " + file + " lists them)";

@@ -119,6 +119,8 @@ nlohmann::json DescribeParams(const minihost::ParamStore& params) {
     for (const Control& c : kControls) {
       if (NameOf(d) == c.name) {
         p["option"] = c.option;
+        // The page shows it as the control's tooltip and, on demand, beside it.
+        p["meaning"] = c.meaning;
         if (c.words != nullptr)
           p["words"] = Split(c.words);
         // The page's scrubber and play button drive Time.

@@ -15,10 +15,13 @@
 #include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/json_error.h"
 #include "cli/common/report_errors.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
+#include "cli/paths/animated_mask.h"
 #include "cli/paths/mask_json.h"
+#include "cli/paths/mask_placement.h"
 #include "cli/paths/path_source.h"
 #include "cli/paths/svg_drawing.h"
 #include "cli/paths/svg_mask_pick.h"
@@ -62,8 +65,17 @@ PreviewState InitialState(const PreviewArguments& a, const Image& input) {
   if (a.path.empty()) {
     state.mask = DefaultMask(input.width(), input.height());
   } else {
+    std::optional<Affine> placement;
+    if (!a.maskTransform.empty())
+      placement = ParseMaskTransform(a.maskTransform);
     try {
-      state.mask = LoadMaskShape(a.path);
+      AnimatedMask mask(shapes::MaskTrack(LoadMaskShape(a.path)));
+      if (placement)
+        mask.place(*placement);
+      state.mask = mask.at(0);
+      for (const std::string& line : MaskPlacementNotes(a.path, mask, {0, 0}, input.width(),
+                                                        input.height(), placement.has_value()))
+        std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
     } catch (const CliError& e) {
       throw CliError(std::string("--path: ") + e.what());
     }
@@ -114,6 +126,8 @@ void Answer(httplib::Response& res, F f) {
     f();
   } catch (const CliError& e) {
     SendError(res, 400, e.what());
+  } catch (const nlohmann::json::exception& e) {
+    SendError(res, 400, JsonErrorText(e));
   } catch (const std::bad_alloc&) {
     SendError(res, 503, "out of memory");
   } catch (const std::exception& e) {

@@ -11,7 +11,8 @@ namespace boxwander::cli::preview {
 // them; controls not given keep the effect's defaults.
 struct PreviewArguments {
   std::string input;
-  std::string path;  // empty: a wave across the picture
+  std::string path;           // empty: a wave across the picture
+  std::string maskTransform;  // an SVG transform list placing the start mask, in layer pixels
   std::string module;
   std::string depth;
   std::int32_t port = 0;  // 0: a free one

@@ -1,6 +1,7 @@
 #include "cli/preview/preview_state.h"
 
 #include "cli/common/cli_error.h"
+#include "cli/common/json_error.h"
 #include "cli/common/number_text.h"
 #include "cli/paths/mask_json.h"
 #include "cli/preview/control_bindings.h"
@@ -49,7 +50,7 @@ nlohmann::json ParseBody(std::string_view text) {
   try {
     body = nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
-    throw CliError(std::string("request: ") + e.what());
+    throw CliError("request: " + JsonErrorText(e));
   }
   if (!body.is_object()) {
     throw CliError("request: expected a JSON object");

@@ -28,9 +28,11 @@ MaskTrack::MaskTrack(std::vector<MaskKey> keys) : keys_(std::move(keys)) {
       throw std::invalid_argument("two keyframes at frame " + std::to_string(key.frame));
     }
     if (key.shape.vertices.size() != first.shape.vertices.size()) {
-      throw std::invalid_argument(at + " has " + std::to_string(key.shape.vertices.size()) +
-                                  " vertices, the one at frame " + std::to_string(first.frame) +
-                                  " has " + std::to_string(first.shape.vertices.size()) +
+      const std::size_t count = key.shape.vertices.size();
+      throw std::invalid_argument(at + " has " + std::to_string(count) +
+                                  (count == 1 ? " vertex" : " vertices") + ", the one at frame " +
+                                  std::to_string(first.frame) + " has " +
+                                  std::to_string(first.shape.vertices.size()) +
                                   "; keyframes of a mask need the same vertex count");
     }
     if (key.shape.closed != first.shape.closed) {

@@ -212,6 +212,27 @@
     container.append(row);
     return row;
   }
+  // What the control does: its tooltip, and a "?" that shows the text under the row.
+  function addMeaning(row, p) {
+    if (!p.meaning) return;
+    row.title = p.meaning;
+    const text = document.createElement("p");
+    text.className = "meaning";
+    text.textContent = p.meaning;
+    text.hidden = true;
+    const about = document.createElement("button");
+    about.type = "button";
+    about.className = "about";
+    about.textContent = "?";
+    about.setAttribute("aria-label", `What ${p.name} does`);
+    about.setAttribute("aria-expanded", "false");
+    about.addEventListener("click", () => {
+      text.hidden = !text.hidden;
+      about.setAttribute("aria-expanded", String(!text.hidden));
+    });
+    row.querySelector("label").append(" ", about);
+    row.append(text);
+  }
   function buildControl(p, container) {
     const option = p.option;
     const row = addRow(container, p.name);
@@ -307,6 +328,7 @@
       row.remove();
       return;
     }
+    addMeaning(row, p);
     widgets[option] = {
       row,
       set,

@@ -127,10 +127,33 @@ TEST(Controls, ColoursAndChoices) {
     EXPECT_EQ(FailureOf([&] { ParseSetting(Row("edge-color"), bad); }).rfind("--edge-color: ", 0),
               0u);
   }
-  EXPECT_EQ(std::get<std::int32_t>(ParseSetting(Row("mode"), "discrete2")), kModeDiscrete2);
-  EXPECT_EQ(std::get<std::int32_t>(ParseSetting(Row("edge-mode"), "color")), kEdgeModeColor);
-  EXPECT_EQ(FailureOf([] { ParseSetting(Row("mode"), "Discrete 1"); }),
-            "--mode: expected continuous, discrete1 or discrete2, found 'Discrete 1'");
+}
+
+TEST(Controls, ChoicesInAnyCaseAsTheHostNamesThem) {
+  struct Case {
+    const char* option;
+    const char* text;
+    std::int32_t expected;
+  };
+  const Case good[] = {
+      {"mode", "continuous", kModeContinuous},
+      {"mode", "Continuous", kModeContinuous},
+      {"mode", "DISCRETE1", kModeDiscrete1},
+      {"mode", "Discrete 1", kModeDiscrete1},
+      {"mode", "discrete2", kModeDiscrete2},
+      {"edge-mode", "Color", kEdgeModeColor},
+      {"edge-mode", "BRIGHTNESS", kEdgeModeBrightness},
+  };
+  for (const Case& c : good) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::get<std::int32_t>(ParseSetting(Row(c.option), c.text)), c.expected);
+  }
+  for (const char* bad : {"discrete", "discrete12", "discrete3", "", "continuous1", "discrete_1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(
+        FailureOf([&] { ParseSetting(Row("mode"), bad); }),
+        std::string("--mode: expected continuous, discrete1 or discrete2, found '") + bad + "'");
+  }
 }
 
 TEST(FrameRanges, RangesAndFrameNumbersInNames) {

@@ -30,16 +30,16 @@ TEST(MaskJson, RefusesMalformedMasksWithTheReason) {
     const char* says;
   };
   const Case cases[] = {
-      {R"({"v":[[1,2]],)", "parse error"},
+      {R"({"v":[[1,2]],)", "not valid JSON: the text ends after byte 13; expected"},
       {R"([[1,2]])", "expected an object"},
       {R"({"v":[[1,2]],"closed":true})", "unknown key \"closed\""},
       {R"({"i":[[1,2]]})", "missing \"v\""},
       {R"({"v":[]})", "no vertex"},
       {R"({"v":[[1,2],[3]]})", "\"v\"[1] is not a pair of numbers"},
       {R"({"v":[[1,"2"]]})", "\"v\"[0] is not a pair of numbers"},
-      {R"({"v":[[1,2],[3,4]],"o":[[0,0]]})", "\"o\" has 1 entries, \"v\" has 2"},
+      {R"({"v":[[1,2],[3,4]],"o":[[0,0]]})", "\"o\" has 1 entry, \"v\" has 2"},
       {R"({"v":[[1,2]],"c":1})", "\"c\" is not true or false"},
-      {R"({"v":[[1e400,2]]})", "mask JSON"},
+      {R"({"v":[[1e400,2]]})", "mask JSON: the number 1e400 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

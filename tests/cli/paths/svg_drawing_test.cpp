@@ -291,7 +291,8 @@ TEST(SvgMaskPick, PicksByIdNumberAndSubpathAndSaysWhatItChose) {
   }
   const std::string listing = ListSvgShapes(d, "m.svg");
   for (const char* line : {"  #a  <path id=\"a\"> (line 1)\n",
-                           "    #a:3  open, 1 pieces, from (7, 7)\n", "  #2  <rect> (line 1)\n",
+                           "    #a:3  open, 1 piece, from (7, 7), box 7..8 x 7..8, length 1.4\n",
+                           "  #2  <rect> (line 1)\n",
                            "  #kept  <path id=\"kept\"> (line 1) is "
                            "inside <defs>, not drawn\n"}) {
     EXPECT_NE(listing.find(line), std::string::npos) << listing;

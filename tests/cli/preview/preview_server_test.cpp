@@ -372,7 +372,27 @@ TEST_F(PreviewServer, BadRequestsAreRefusedWithAMessage) {
        {},
        400,
        "the mask path is too long to walk: piece 1"},
-      {"not JSON", "/api/render", "{\"mask\":", "application/json", {}, 400, "request:"},
+      {"not JSON",
+       "/api/render",
+       "{\"mask\":",
+       "application/json",
+       {},
+       400,
+       "request: not valid JSON: the text ends after byte 8; expected"},
+      {"number too large",
+       "/api/render",
+       R"({"mask":{"v":[[1e999,0]]}})",
+       "application/json",
+       {},
+       400,
+       "request: the number 1e999 is out of range"},
+      {"mask text not JSON",
+       "/api/mask",
+       R"({"text":"{\"v\":[[1,2]"})",
+       "application/json",
+       {},
+       400,
+       "mask JSON: not valid JSON: the text ends after byte 11; expected ']'"},
       {"not an object",
        "/api/render",
        "[1,2]",
@@ -432,6 +452,8 @@ TEST_F(PreviewServer, BadRequestsAreRefusedWithAMessage) {
     const json body = json::parse(res->body, nullptr, false);
     ASSERT_TRUE(body.is_object()) << res->body;
     EXPECT_NE(body.value("error", "").find(c.message), std::string::npos) << res->body;
+    // In the tool's words, never the JSON library's codes.
+    EXPECT_EQ(res->body.find("json.exception"), std::string::npos) << res->body;
   }
   // Nothing is served from the file system, whatever the path.
   for (const char* route : {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/in.png"}) {
@@ -539,8 +561,9 @@ TEST_F(PreviewServer, DescribesTheParametersTheModuleDeclares) {
         default:
           break;
       }
-      // Every control but the mask is bound to an option of the tool.
+      // Every control but the mask is bound to an option of the tool and says what it does.
       EXPECT_EQ(p.contains("option"), d.param_type != PF_Param_PATH);
+      EXPECT_EQ(p.contains("meaning"), d.param_type != PF_Param_PATH);
     }
   };
   check(session["params"]);
