@@ -18,6 +18,7 @@
 #include "bench/scene.h"
 #include "minihost/frame_memory.h"
 #include "minihost/host.h"
+#include "minihost/shapes/shape_path.h"
 #include "render/render_core.h"
 #include "tests/common/module_host.h"
 
@@ -154,6 +155,28 @@ void FarAway(benchmark::State& state, double reach) {
   }
 }
 
+// The same, through the module and our host, which serves only the steps that can land in
+// the frame; the yardstick is the mask clipped by hand to the same points near the frame.
+void ModuleFarAway(benchmark::State& state, std::shared_ptr<MaskPath> path) {
+  auto host = test::ReadyHost();
+  host->paths().set(test::kMaskId, std::move(path));
+  test::SetControls(*host, SceneControls(160));
+  minihost::World input(PixelFormat::k8, 1920, 1080);
+  const std::vector<Pixel8> noise = NoiseFrame<Pixel8>(1920, 1080, 255);
+  std::memcpy(input.data(), noise.data(), noise.size() * sizeof(Pixel8));
+  for (auto _ : state) {
+    if (host->render(input).err != PF_Err_NONE) {
+      state.SkipWithError("the module's render failed");
+      break;
+    }
+  }
+}
+
+std::shared_ptr<MaskPath> Line(double x0, double y0, double x1, double y1) {
+  return std::make_shared<StraightSegmentPath>(
+      std::vector<StraightSegmentPath::Segment>{{x0, y0, x1, y1}});
+}
+
 void Register(const std::string& name, std::function<void(benchmark::State&)> fn) {
   benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& st) {
     fn(st);
@@ -187,6 +210,15 @@ void RegisterAll() {
   }
   Register("far-away/1e9", [](benchmark::State& st) { FarAway(st, 1e9); });
   Register("far-away/2e15", [](benchmark::State& st) { FarAway(st, 2e15); });
+  Register("module-far-away/1e9",
+           [](benchmark::State& st) { ModuleFarAway(st, Line(1e9, 5, -1e9, 5)); });
+  Register("module-far-away/clipped",
+           [](benchmark::State& st) { ModuleFarAway(st, Line(2920, 5, -1000, 5)); });
+  // Leaves the frame, sweeps a billion pixels out and back, and crosses it again.
+  Register("module-far-away/curve-1e9", [](benchmark::State& st) {
+    ModuleFarAway(st, std::make_shared<shapes::ShapePath>(shapes::MaskShape{
+                          {{{0, 60}, {}, {1e9, -60}}, {{200, 60}, {-1e9, 60}, {}}}, false}));
+  });
 }
 
 // Keeps each benchmark's median and prints the table's ratios at the end. CPU time: the
@@ -230,6 +262,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 Get("walk-max-width/1000") / Get("walk-max-width/10"));
     std::printf("far-away masks, HD 8-bit: M 1e9 5 L -1e9 5: %.3f ms; a 4e15 px segment: %.3f ms\n",
                 Get("far-away/1e9"), Get("far-away/2e15"));
+    std::printf(
+        "far-away masks through the module, HD 8-bit, over M 2920 5 L -1000 5 (%.3f ms): "
+        "M 1e9 5 L -1e9 5 %.2f, a curve a billion pixels wide %.2f\n",
+        Get("module-far-away/clipped"), Get("module-far-away/1e9") / Get("module-far-away/clipped"),
+        Get("module-far-away/curve-1e9") / Get("module-far-away/clipped"));
   }
 
  private:

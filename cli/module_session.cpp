@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -11,8 +12,10 @@
 #include "common/truncate.h"
 #include "minihost/control_value.h"
 #include "minihost/load_error.h"
+#include "minihost/reach_served_path.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/shape_path.h"
+#include "minihost/shapes/unwalkable_piece.h"
 
 namespace boxwander::cli {
 namespace {
@@ -44,14 +47,36 @@ std::string Hex(std::uint32_t v) {
   return text;
 }
 
+// The mask's shape at a render's downsampling; a mask with nothing to walk along has no
+// segment.
+shapes::MaskShape ShapeAt(const shapes::MaskShape& mask, double sx, double sy) {
+  return shapes::ScaleShape(shapes::ServedShape(mask), sx, sy);
+}
+
 // The mask at a render's downsampling: straight pieces stay the core's straight segments
-// on the scaled vertices, curves are the scaled cubics; a mask with nothing to walk along
-// has no segment.
+// on the scaled vertices, curves are the scaled cubics.
 std::shared_ptr<MaskPath> MaskAt(const shapes::MaskShape& mask, double sx, double sy) {
-  return std::make_shared<shapes::ShapePath>(shapes::ScaleShape(shapes::ServedShape(mask), sx, sy));
+  return std::make_shared<shapes::ShapePath>(ShapeAt(mask, sx, sy));
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
 }
 
 }  // namespace
+
+void CheckWalkable(const shapes::MaskShape& mask, std::int32_t downsample) {
+  const double scale = 1.0 / downsample;
+  if (const auto piece = shapes::FirstUnwalkablePiece(ShapeAt(mask, scale, scale))) {
+    throw CliError("the mask path is too long to walk: piece " + std::to_string(piece->index + 1) +
+                   " is " + Number(piece->length) +
+                   " pixels long, and the effect steps along a piece one pixel at a time only "
+                   "below 2^53 (" +
+                   Number(minihost::kLongestWalkable) + ") pixels");
+  }
+}
 
 std::string FindModule(const std::string& explicitPath) {
   if (!explicitPath.empty()) {
@@ -157,6 +182,7 @@ HostTime ModuleSession::timeOf(std::int32_t frame) const noexcept {
 
 Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t downsample,
                             std::vector<std::string>& warnings, const ProgressHook& progress) {
+  CheckWalkable(mask_.at(frame), downsample);
   World world(input.format(), input.width(), input.height());
   VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyIn<P>(input, world); });
   minihost::RenderOptions options;
@@ -185,13 +211,15 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                                  std::int32_t downsample) {
+  CheckWalkable(mask_.at(frame), downsample);
   const ControlValues values = ValuesAt(host_->params(), binding_, timeOf(frame));
   const PreRenderData settings =
       DerivePreRenderData(values, 1, static_cast<std::uint32_t>(downsample));
   // The factor the host hands its path source for this downsampling.
   const double scale = 1.0 / downsample;
-  const std::shared_ptr<MaskPath> served = MaskAt(mask_.at(frame), scale, scale);
-  return ComputeChain(settings, width, height, *served);
+  // Served as the host serves the render: the same steps, so the same chain, at the same cost.
+  minihost::ReachServedPath served(MaskAt(mask_.at(frame), scale, scale), width, height);
+  return ComputeChain(settings, width, height, served);
 }
 
 }  // namespace boxwander::cli

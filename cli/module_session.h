@@ -25,6 +25,11 @@ std::string FindModule(const std::string& explicitPath);
 // an effect ("eFKT") with a code entry. Throws CliError with the loader's one-line reason.
 std::unique_ptr<minihost::Host> OpenModule(const std::string& modulePath);
 
+// Refuses, with one line, a mask the effect cannot walk exactly at the render's downsampling
+// 1/downsample: a piece 2^53 pixels long or longer, along which it would silently draw
+// nothing. Throws CliError.
+void CheckWalkable(const shapes::MaskShape& mask, std::int32_t downsample);
+
 // One applied instance of the effect in our host, driven as the compositing host drives
 // it: setup, then per frame smart pre-render and smart render, sequence setdown at the end.
 // The controls are bound to the parameters the module declares, found by their names; the
@@ -46,12 +51,14 @@ class ModuleSession {
 
   // Renders one frame of `input` (already at the render's downsampling 1/downsample);
   // `progress` sees every progress call of the module as it is made. Findings of the
-  // host's books on the module's conduct are added to `warnings`.
+  // host's books on the module's conduct are added to `warnings`. A mask too long to walk
+  // is refused (CheckWalkable).
   Image render(const Image& input, std::int32_t frame, std::int32_t downsample,
                std::vector<std::string>& warnings, const ProgressHook& progress = {});
 
   // The chain the module places for the frame, computed by the same core from the control
-  // values the host hands out at that time and the path as the host serves it.
+  // values the host hands out at that time and the path as the host serves it. A mask too
+  // long to walk is refused as render refuses it.
   PlacedChain chain(std::int32_t frame, std::int32_t width, std::int32_t height,
                     std::int32_t downsample);
 

@@ -158,6 +158,21 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
   return std::string("boxwander: warning: the mask path ") + reason + "; nothing is drawn along it";
 }
 
+// Refuses, before any frame renders, a mask too long to walk on any frame of the run.
+void CheckWalkableOnEveryFrame(const AnimatedMask& mask, const RenderArguments& a,
+                               FrameRange frames) {
+  for (std::int32_t frame = frames.first;; ++frame) {
+    try {
+      CheckWalkable(mask.at(frame), a.downsample);
+    } catch (const CliError& e) {
+      throw CliError(std::string("--path: ") +
+                     (mask.animated() ? "frame " + std::to_string(frame) + ": " : "") + e.what());
+    }
+    if (!mask.animated() || frame == frames.last)
+      return;
+  }
+}
+
 int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   if (a.worker) {
     // A worker whose parent is gone (even killed outright) stops too.
@@ -166,6 +181,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
       return 1;
   }
   const AnimatedMask mask = LoadMask(a, plan.frames);
+  CheckWalkableOnEveryFrame(mask, a, plan.frames);
   Inputs inputs(a, plan);
   TellMaskPlacement(a, plan.frames, mask);
   ModuleSession session(FindModule(a.module), plan.controls, mask,
@@ -299,6 +315,7 @@ int RunRender(const RenderArguments& a) {
     ReadImage(FrameFileName(a.input, plan.frames.first), plan.reading);
     {
       AnimatedMask mask = LoadMask(a, plan.frames);
+      CheckWalkableOnEveryFrame(mask, a, plan.frames);
       TellMaskPlacement(a, plan.frames, mask);
       const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
                                 static_cast<std::uint32_t>(a.fps));

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "minihost/callbacks.h"
 #include "minihost/host_call.h"
@@ -133,7 +134,14 @@ PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID unique_id, int32_t what_tim
         const HostFrame* frame = host.commandState().frame;
         const double sx = frame != nullptr ? ScaleOf(frame->downsampleX) : 1.0;
         const double sy = frame != nullptr ? ScaleOf(frame->downsampleY) : 1.0;
-        return host.paths().checkout(unique_id, {what_time, time_step, time_scale}, sx, sy, path);
+        // The picture the walk will land its samples in: the input layer as the module
+        // checks it out, in the render's pixels.
+        std::optional<PictureSize> picture;
+        if (frame != nullptr) {
+          picture = PictureSize{frame->inputWorld.width, frame->inputWorld.height};
+        }
+        return host.paths().checkout(unique_id, {what_time, time_step, time_scale}, sx, sy, path,
+                                     picture ? &*picture : nullptr);
       });
 }
 

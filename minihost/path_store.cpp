@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "minihost/reach_served_path.h"
 #include "minihost/scaled_path.h"
 
 namespace boxwander::minihost {
@@ -43,7 +44,7 @@ void PathStore::remove(PF_PathID id) {
 }
 
 PF_Err PathStore::checkout(PF_PathID id, const HostTime& time, double sx, double sy,
-                           PF_PathOutlinePtr* path) {
+                           PF_PathOutlinePtr* path, const PictureSize* picture) {
   if (path == nullptr) {
     ledger_.misbehaviour("PF_CheckoutPath without a place for the path");
     return PF_Err_BAD_CALLBACK_PARAM;
@@ -56,6 +57,9 @@ PF_Err PathStore::checkout(PF_PathID id, const HostTime& time, double sx, double
   std::shared_ptr<MaskPath> served = it->second(time, sx, sy);
   if (!served) {
     return PF_Err_NONE;  // no mask at this time
+  }
+  if (picture != nullptr && onlyReachable_) {
+    served = std::make_shared<ReachServedPath>(std::move(served), picture->width, picture->height);
   }
   auto c = std::make_unique<Checkout>();
   c->id = id;

@@ -20,6 +20,11 @@ using PathSource = std::function<std::shared_ptr<MaskPath>(const HostTime&)>;
 using ScaledPathSource =
     std::function<std::shared_ptr<MaskPath>(const HostTime&, double sx, double sy)>;
 
+struct PictureSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
 // The host's mask paths and the path query and data suites' work on them. A checkout
 // takes the path at the requested time, seen at the render's downsampling; it and every
 // segment preparation are tracked until checked in and cleaned up.
@@ -37,9 +42,13 @@ class PathStore {
   void remove(PF_PathID id);
 
   // PF_CheckoutPath: null and no error for an id without a path. sx, sy: the render's
-  // downsample factors.
-  PF_Err checkout(PF_PathID id, const HostTime& time, double sx, double sy,
-                  PF_PathOutlinePtr* path);
+  // downsample factors. Given the size of the picture the render walks the path over (in
+  // the render's pixels), each segment is served with only the steps that can land in it
+  // (ReachServedPath), unless that is switched off.
+  PF_Err checkout(PF_PathID id, const HostTime& time, double sx, double sy, PF_PathOutlinePtr* path,
+                  const PictureSize* picture = nullptr);
+  // On by default; off serves every step of every segment, for comparison.
+  void serveOnlyReachableSteps(bool on) noexcept { onlyReachable_ = on; }
   // PF_CheckinPath; a null path (after a checkout that gave none) is accepted.
   PF_Err checkin(PF_PathID id, PF_PathOutlinePtr path);
 
@@ -70,6 +79,7 @@ class PathStore {
   Prep* findPrep(Checkout& c, PF_PathSegPrepPtr* prep, std::int32_t segment, const char* op);
 
   Ledger& ledger_;
+  bool onlyReachable_ = true;
   std::map<PF_PathID, ScaledPathSource> sources_;
   std::map<PF_PathOutlinePtr, std::unique_ptr<Checkout>> checkouts_;
 };

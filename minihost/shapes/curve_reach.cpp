@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace boxwander::shapes {
 namespace {
@@ -23,7 +24,7 @@ struct Search {
   double left, top, right, bottom;  // the image with a pixel's margin
   // Rounding in halving and in evaluating far-away points, bounded by the coordinates' size.
   double slack;
-  ParameterRange found;
+  std::vector<ParameterRange> found;  // ascending, apart
 
   void visit(const Controls& c, double u0, double u1, int depth) {
     double x0 = c.p[0].x, x1 = x0, y0 = c.p[0].y, y1 = y0;
@@ -34,10 +35,13 @@ struct Search {
     if (x1 + slack < left || x0 - slack > right || y1 + slack < top || y0 - slack > bottom) {
       return;
     }
-    if (depth >= kMaxDepth || (x1 - x0 <= kSmallPiece && y1 - y0 <= kSmallPiece) ||
-        (u0 >= found.from && u1 <= found.to)) {
-      found.from = std::min(found.from, u0);
-      found.to = std::max(found.to, u1);
+    if (depth >= kMaxDepth || (x1 - x0 <= kSmallPiece && y1 - y0 <= kSmallPiece)) {
+      // Halves are visited in order, so a kept piece extends the last run or starts one.
+      if (!found.empty() && found.back().to >= u0) {
+        found.back().to = std::max(found.back().to, u1);
+      } else {
+        found.push_back({u0, u1});
+      }
       return;
     }
     // de Casteljau at the middle: two halves with their own control points.
@@ -52,8 +56,8 @@ struct Search {
 
 }  // namespace
 
-ParameterRange ReachableParameters(const ShapePiece& piece, std::int32_t width,
-                                   std::int32_t height) {
+std::vector<ParameterRange> ReachableParameterRuns(const ShapePiece& piece, std::int32_t width,
+                                                   std::int32_t height) {
   double size = 0.0;
   for (const ShapePoint& p : {piece.p0, piece.p1, piece.p2, piece.p3}) {
     size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
@@ -66,6 +70,12 @@ ParameterRange ReachableParameters(const ShapePiece& piece, std::int32_t width,
   }
   search.visit({{piece.p0, piece.p1, piece.p2, piece.p3}}, 0.0, 1.0, 0);
   return search.found;
+}
+
+ParameterRange ReachableParameters(const ShapePiece& piece, std::int32_t width,
+                                   std::int32_t height) {
+  const std::vector<ParameterRange> runs = ReachableParameterRuns(piece, width, height);
+  return runs.empty() ? ParameterRange{} : ParameterRange{runs.front().from, runs.back().to};
 }
 
 }  // namespace boxwander::shapes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "minihost/shapes/mask_shape.h"
 
@@ -18,5 +19,10 @@ struct ParameterRange {
 // misses the image, since a Bezier piece lies inside the hull of its control points.
 ParameterRange ReachableParameters(const ShapePiece& piece, std::int32_t width,
                                    std::int32_t height);
+
+// The same bound as runs of parameters, ascending and apart: a piece that passes near the
+// image several times, far away in between, keeps only its passes.
+std::vector<ParameterRange> ReachableParameterRuns(const ShapePiece& piece, std::int32_t width,
+                                                   std::int32_t height);
 
 }  // namespace boxwander::shapes

@@ -118,6 +118,17 @@ ErrorCode ShapePath::evaluateAt(std::int32_t segment, SegmentPrep prep, double t
   return straight_.evaluateAt(piece.straightIndex, preparation->straightPrep, t, point);
 }
 
+namespace {
+
+// The arc lengths of a run of parameters, widened well beyond the arc-length table's
+// inversion error, so that no sample whose parameter lies in the run falls outside.
+ArcStretch StretchOf(const CubicArcLength& curve, const ParameterRange& range) {
+  const double margin = 1.0 + 1e-9 * curve.length();
+  return {curve.lengthAt(range.from) - margin, curve.lengthAt(range.to) + margin};
+}
+
+}  // namespace
+
 bool ShapePath::reachableStretch(std::int32_t segment, SegmentPrep prep, std::int32_t width,
                                  std::int32_t height, ArcStretch& stretch) {
   Preparation* preparation = find(segment, prep);
@@ -135,14 +146,30 @@ bool ShapePath::reachableStretch(std::int32_t segment, SegmentPrep prep, std::in
   }
   const ParameterRange range =
       ReachableParameters(pieces_[static_cast<std::size_t>(segment)].shape, width, height);
-  if (range.from > range.to) {
-    stretch = {1.0, 0.0};
-    return true;
+  stretch = range.from > range.to ? ArcStretch{1.0, 0.0} : StretchOf(curve, range);
+  return true;
+}
+
+bool ShapePath::reachableSteps(std::int32_t segment, SegmentPrep prep, std::int32_t width,
+                               std::int32_t height, std::vector<minihost::StepRun>& runs) {
+  runs.clear();
+  double length = 0.0;
+  if (segmentLength(segment, prep, length) != kErrNone || !minihost::Walkable(length)) {
+    return false;
   }
-  // Well beyond the arc-length table's inversion error, so that no sample whose parameter
-  // lies in the range falls outside the stretch.
-  const double margin = 1.0 + 1e-9 * curve.length();
-  stretch = {curve.lengthAt(range.from) - margin, curve.lengthAt(range.to) + margin};
+  Preparation* preparation = find(segment, prep);
+  if (!preparation->curve) {
+    ArcStretch stretch;
+    return reachableStretch(segment, prep, width, height, stretch) &&
+           minihost::AddStepsWithin(stretch, length, runs);
+  }
+  for (const ParameterRange& range :
+       ReachableParameterRuns(pieces_[static_cast<std::size_t>(segment)].shape, width, height)) {
+    if (!minihost::AddStepsWithin(StretchOf(*preparation->curve, range), length, runs)) {
+      runs.clear();
+      return false;
+    }
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "geometry/mask_path.h"
 #include "geometry/straight_path.h"
+#include "minihost/reachable_steps.h"
 #include "minihost/shapes/cubic_arc_length.h"
 #include "minihost/shapes/mask_shape.h"
 
@@ -19,7 +20,7 @@ namespace boxwander::shapes {
 // Preparations are owned here: a token that is not live, or that belongs to another
 // segment, is refused with kErrBadCallbackParam instead of being dereferenced, and tokens
 // the caller never released are freed with the path (and counted until then).
-class ShapePath final : public MaskPath {
+class ShapePath final : public MaskPath, public minihost::ReachableSteps {
  public:
   explicit ShapePath(const MaskShape& shape);
   ~ShapePath() override;
@@ -38,6 +39,9 @@ class ShapePath final : public MaskPath {
   // conservative bound from their control points.
   bool reachableStretch(std::int32_t segment, SegmentPrep prep, std::int32_t width,
                         std::int32_t height, ArcStretch& stretch) override;
+  // The same bounds as runs: a curved piece keeps each of its passes near the image.
+  bool reachableSteps(std::int32_t segment, SegmentPrep prep, std::int32_t width,
+                      std::int32_t height, std::vector<minihost::StepRun>& runs) override;
 
   // Preparations handed out and not yet released.
   std::size_t livePreparations() const noexcept { return live_.size(); }

@@ -358,6 +358,20 @@ TEST_F(PreviewServer, BadRequestsAreRefusedWithAMessage) {
        {},
        400,
        "base: expected"},
+      {"mask too long to walk",
+       "/api/render",
+       R"({"mask":{"v":[[9e15,5],[-9e15,5]],"c":false}})",
+       "application/json",
+       {},
+       400,
+       "the mask path is too long to walk: piece 1"},
+      {"mask too long to walk, its chain",
+       "/api/chain",
+       R"({"mask":{"v":[[9e15,5],[-9e15,5]],"c":false}})",
+       "application/json",
+       {},
+       400,
+       "the mask path is too long to walk: piece 1"},
       {"not JSON",
        "/api/render",
        "{\"mask\":",
@@ -472,6 +486,20 @@ const char* TypeName(PF_ParamType type) {
 
 // The description against the parameters the module declares to a host of our own, and
 // the enabled flags against what the module's UI update sets for the same values.
+// A mask two billion pixels long is served near the picture only: it renders at once, as
+// the same line clipped by hand.
+TEST_F(PreviewServer, AFarMaskRendersAsItsClippedTwin) {
+  const auto state = [](const json& v) {
+    return json{{"controls", {{"time", 50}, {"on-original", true}}},
+                {"mask", {{"v", v}, {"c", false}}}};
+  };
+  // 2048 / 2e9 is 1.024e-06 exactly: the same unit direction to the last bit.
+  const Image far = renderOf(state({{0, 0}, {2e9, 1}}));
+  const Image near = renderOf(state({{0, 0}, {2048, 1.024e-06}}));
+  EXPECT_NE(FirstDifference(far, ReadImage(path("in.png"))), "");
+  EXPECT_EQ(FirstDifference(far, near), "");
+}
+
 TEST_F(PreviewServer, DescribesTheParametersTheModuleDeclares) {
   const auto res = client_->Get("/api/session");
   ASSERT_TRUE(res);
