@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 namespace boxwander::cli {
@@ -55,6 +56,12 @@ std::string CountText(std::int64_t count, std::string_view noun, std::string_vie
   if (count == 1)
     return text.append(noun);
   return plural.empty() ? text.append(noun).append("s") : text.append(plural);
+}
+
+std::string ShownReal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
 }
 
 }  // namespace boxwander::cli

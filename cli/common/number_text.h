@@ -18,6 +18,9 @@ std::optional<std::int32_t> ReadInt32(std::string_view text);
 // shown as 100.
 std::string ShortestText(double value);
 
+// A value as a listing or a note shows it, to six significant digits.
+std::string ShownReal(double value);
+
 // A count and its noun as a listing or a message shows them: "1 piece", "4 pieces",
 // "1 entry", "2 entries" (the plural given where it is not the noun with an "s").
 std::string CountText(std::int64_t count, std::string_view noun, std::string_view plural = {});

@@ -1,7 +1,6 @@
 #include "cli/paths/mask_placement.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 #include "cli/common/cli_error.h"
@@ -13,14 +12,8 @@
 namespace boxwander::cli {
 namespace {
 
-std::string Real(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
-
 std::string Size(double width, double height) {
-  return Real(width) + " x " + Real(height);
+  return ShownReal(width) + " x " + ShownReal(height);
 }
 
 // The note on an SVG file's size, or "".

@@ -1,24 +1,12 @@
 #include "cli/paths/svg_listing.h"
 
-#include <cstdio>
-
 #include "cli/common/number_text.h"
 #include "minihost/shapes/shape_measure.h"
 
 namespace boxwander::cli {
-namespace {
-
-std::string Real(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
-
-}  // namespace
-
 std::string ListSvgShapes(const SvgDrawing& drawing, const std::string& file) {
-  std::string out = file + ": layer " + Real(drawing.layer.width) + " x " +
-                    Real(drawing.layer.height) + " pixels, " +
+  std::string out = file + ": layer " + ShownReal(drawing.layer.width) + " x " +
+                    ShownReal(drawing.layer.height) + " pixels, " +
                     CountText(static_cast<std::int64_t>(drawing.shapes.size()), "drawn shape") +
                     "; pick one with @" + file + "#ID:N\n";
   for (std::size_t k = 0; k < drawing.shapes.size(); ++k) {
@@ -37,9 +25,9 @@ std::string ListSvgShapes(const SvgDrawing& drawing, const std::string& file) {
       std::snprintf(length, sizeof length, "%.1f", shapes::LengthOf(sub));
       out += "    " + pick + ":" + std::to_string(i + 1) + "  " +
              (sub.closed ? "closed, " : "open, ") + CountText(shapes::PieceCount(sub), "piece") +
-             ", from (" + Real(start.x) + ", " + Real(start.y) + "), box " + Real(box.min.x) +
-             ".." + Real(box.max.x) + " x " + Real(box.min.y) + ".." + Real(box.max.y) +
-             ", length " + length + "\n";
+             ", from (" + ShownReal(start.x) + ", " + ShownReal(start.y) + "), box " +
+             ShownReal(box.min.x) + ".." + ShownReal(box.max.x) + " x " + ShownReal(box.min.y) +
+             ".." + ShownReal(box.max.y) + ", length " + length + "\n";
     }
   }
   if (!drawing.notDrawn.empty()) {
