@@ -9,6 +9,7 @@
 #include "cli/common/cli_error.h"
 #include "common/truncate.h"
 #include "minihost/control_value.h"
+#include "minihost/interruptible_path.h"
 #include "minihost/load_error.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/shape_path.h"
@@ -155,7 +156,8 @@ HostTime ModuleSession::timeOf(std::int32_t frame) const noexcept {
 }
 
 Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t downsample,
-                            std::vector<std::string>& warnings, const ProgressHook& progress) {
+                            std::vector<std::string>& warnings, const ProgressHook& progress,
+                            const minihost::Interrupt* interrupt) {
   World world(input.format(), input.width(), input.height());
   VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyIn<P>(input, world); });
   minihost::RenderOptions options;
@@ -163,11 +165,15 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
   options.downsampleX = {1, static_cast<std::uint32_t>(downsample)};
   options.downsampleY = options.downsampleX;
   options.onProgress = progress;
+  options.interrupt = interrupt;
   const minihost::Frame f = host_->render(world, options);
   for (const std::string& finding : f.audit.findings) {
     warnings.push_back(finding);
   }
   host_->ledger().clearMisbehaviour();
+  if (f.err != PF_Err_NONE && f.interrupted) {
+    throw Interrupted();
+  }
   if (f.err != PF_Err_NONE) {
     const auto& result = f.render ? *f.render : f.preRender;
     throw CliError("the effect failed with code " + std::to_string(f.err) +
@@ -179,14 +185,22 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
 }
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
-                                 std::int32_t downsample) {
+                                 std::int32_t downsample, const minihost::Interrupt* interrupt) {
   const ControlValues values = ValuesAt(host_->params(), binding_, timeOf(frame));
   const PreRenderData settings =
       DerivePreRenderData(values, 1, static_cast<std::uint32_t>(downsample));
   // The factor the host hands its path source for this downsampling.
   const double scale = 1.0 / downsample;
   const std::shared_ptr<MaskPath> served = MaskAt(mask_.at(frame), scale, scale);
-  return ComputeChain(settings, width, height, *served);
+  if (interrupt == nullptr) {
+    return ComputeChain(settings, width, height, *served);
+  }
+  minihost::InterruptiblePath path(*served, *interrupt);
+  PlacedChain placed = ComputeChain(settings, width, height, path);
+  if (placed.error == PF_Interrupt_CANCEL && interrupt->due()) {
+    throw Interrupted();
+  }
+  return placed;
 }
 
 }  // namespace boxwander::cli

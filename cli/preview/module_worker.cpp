@@ -1,6 +1,8 @@
 #include "cli/preview/module_worker.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <stdexcept>
@@ -14,9 +16,27 @@
 
 namespace boxwander::cli::preview {
 
+// What stops one run: the host's interrupt, and the first reason given for it (none: the
+// deadline passed).
+struct ModuleWorker::Stoppable {
+  minihost::Interrupt interrupt;
+  std::atomic<int> reason{-1};
+
+  void stop(StopReason why) noexcept {
+    int none = -1;
+    reason.compare_exchange_strong(none, static_cast<int>(why));
+    interrupt.request();
+  }
+  StopReason why() const noexcept {
+    const int r = reason.load();
+    return r < 0 ? StopReason::kDeadline : static_cast<StopReason>(r);
+  }
+};
+
 struct ModuleWorker::RenderJob {
   PreviewState state;
-  std::promise<std::optional<Rendered>> answer;
+  std::shared_ptr<Stoppable> stop = std::make_shared<Stoppable>();
+  std::promise<Rendered> answer;
 };
 
 namespace {
@@ -51,7 +71,34 @@ void Fulfil(std::promise<T>& promise, F& f) {
   }
 }
 
+RenderStopped Stopped(StopReason why, std::chrono::milliseconds deadline) {
+  switch (why) {
+    case StopReason::kSuperseded:
+      return {why, "render stopped: a newer request came"};
+    case StopReason::kStopping:
+      return {why, "render stopped: the preview is stopping"};
+    case StopReason::kDeadline:
+      break;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "render stopped: it took longer than %g s",
+                static_cast<double>(deadline.count()) / 1000.0);
+  return {why, text};
+}
+
 }  // namespace
+
+const char* RenderStopped::name() const noexcept {
+  switch (reason_) {
+    case StopReason::kSuperseded:
+      return "superseded";
+    case StopReason::kDeadline:
+      return "deadline";
+    case StopReason::kStopping:
+      return "stopping";
+  }
+  return "stopped";
+}
 
 nlohmann::json DescribeParams(const minihost::ParamStore& params) {
   nlohmann::json list = nlohmann::json::array();
@@ -141,8 +188,9 @@ AnimatedControls DeclaredControls(const minihost::ParamStore& params) {
   return c;
 }
 
-ModuleWorker::ModuleWorker(std::string modulePath, Image input, std::uint32_t fps)
-    : modulePath_(std::move(modulePath)), input_(std::move(input)), fps_(fps) {
+ModuleWorker::ModuleWorker(std::string modulePath, Image input, std::uint32_t fps,
+                           std::chrono::milliseconds deadline)
+    : modulePath_(std::move(modulePath)), input_(std::move(input)), fps_(fps), deadline_(deadline) {
   thread_ = std::thread([this] { run(); });
   try {
     call([this] {
@@ -167,12 +215,14 @@ ModuleWorker::ModuleWorker(std::string modulePath, Image input, std::uint32_t fp
 
 ModuleWorker::~ModuleWorker() {
   try {
-    call([this] {
-      if (host_)
-        host_->shutdown();
-      host_.reset();
-      return 0;
-    });
+    call(
+        [this] {
+          if (host_)
+            host_->shutdown();
+          host_.reset();
+          return 0;
+        },
+        true);
   } catch (...) {
     // Shutting down: nothing left to tell.
   }
@@ -188,14 +238,30 @@ void ModuleWorker::stop() {
   thread_.join();
 }
 
+void ModuleWorker::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (pending_) {
+      pending_->answer.set_exception(
+          std::make_exception_ptr(Stopped(StopReason::kStopping, deadline_)));
+      pending_.reset();
+    }
+    if (running_) {
+      running_->stop(StopReason::kStopping);
+    }
+  }
+  wake_.notify_all();
+}
+
 template <class F>
-auto ModuleWorker::call(F f) -> decltype(f()) {
+auto ModuleWorker::call(F f, bool whenStopping) -> decltype(f()) {
   using T = decltype(f());
   auto promise = std::make_shared<std::promise<T>>();
   auto answer = promise->get_future();
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_) {
+    if ((stopping_ || cancelled_) && !whenStopping) {
       throw CliError("the preview is stopping");
     }
     tasks_.push_back([promise, f]() mutable { Fulfil(*promise, f); });
@@ -216,6 +282,9 @@ void ModuleWorker::run() {
         tasks_.pop_front();
       } else if (pending_) {
         job = std::move(pending_);
+        // Under the same lock, so that a newer request finds it to stop.
+        running_ = job->stop;
+        runningRender_ = true;
       } else {
         return;  // stopping, nothing left
       }
@@ -224,18 +293,46 @@ void ModuleWorker::run() {
       task();
       continue;
     }
-    auto work = [this, &job]() -> std::optional<Rendered> {
-      const auto start = std::chrono::steady_clock::now();
-      const Image& in = inputAt(job->state.downsample);
-      ModuleSession session(modulePath_, job->state.controls, job->state.mask, fps_);
-      Rendered r;
-      r.image = session.render(in, 0, job->state.downsample, r.warnings);
-      r.milliseconds =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count();
-      return r;
+    auto work = [this, &job]() {
+      return stoppable(job->stop, [this, &job](const minihost::Interrupt* interrupt) {
+        const auto start = std::chrono::steady_clock::now();
+        const Image& in = inputAt(job->state.downsample);
+        ModuleSession session(modulePath_, job->state.controls, job->state.mask, fps_);
+        Rendered r;
+        r.image = session.render(in, 0, job->state.downsample, r.warnings, {}, interrupt);
+        r.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        return r;
+      });
     };
     Fulfil(job->answer, work);
+    const std::lock_guard lock(mutex_);
+    runningRender_ = false;
+  }
+}
+
+template <class F>
+auto ModuleWorker::stoppable(const std::shared_ptr<Stoppable>& stop, F f) -> decltype(f(nullptr)) {
+  stop->interrupt.setDeadline(std::chrono::steady_clock::now() + deadline_);
+  {
+    const std::lock_guard lock(mutex_);
+    if (cancelled_) {
+      stop->stop(StopReason::kStopping);
+    }
+    running_ = stop;
+  }
+  struct Done {
+    ModuleWorker& worker;
+    ~Done() {
+      const std::lock_guard lock(worker.mutex_);
+      worker.running_.reset();
+    }
+  } done{*this};
+  try {
+    return f(&stop->interrupt);
+  } catch (const ModuleSession::Interrupted&) {
+    throw Stopped(stop->why(), deadline_);
   }
 }
 
@@ -250,17 +347,21 @@ const Image& ModuleWorker::inputAt(std::int32_t downsample) {
   return found->second;
 }
 
-std::optional<ModuleWorker::Rendered> ModuleWorker::render(const PreviewState& state) {
+ModuleWorker::Rendered ModuleWorker::render(const PreviewState& state) {
   auto job = std::make_shared<RenderJob>();
   job->state = state;
   auto answer = job->answer.get_future();
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_) {
-      throw CliError("the preview is stopping");
+    if (stopping_ || cancelled_) {
+      throw Stopped(StopReason::kStopping, deadline_);
     }
     if (pending_) {
-      pending_->answer.set_value(std::nullopt);
+      pending_->answer.set_exception(
+          std::make_exception_ptr(Stopped(StopReason::kSuperseded, deadline_)));
+    }
+    if (running_ && runningRender_) {
+      running_->stop(StopReason::kSuperseded);
     }
     pending_ = job;
   }
@@ -270,9 +371,11 @@ std::optional<ModuleWorker::Rendered> ModuleWorker::render(const PreviewState& s
 
 PlacedChain ModuleWorker::chain(const PreviewState& state) {
   return call([this, &state] {
-    const Image& in = inputAt(state.downsample);
-    ModuleSession session(modulePath_, state.controls, state.mask, fps_);
-    return session.chain(0, in.width(), in.height(), state.downsample);
+    return stoppable(std::make_shared<Stoppable>(), [&](const minihost::Interrupt* interrupt) {
+      const Image& in = inputAt(state.downsample);
+      ModuleSession session(modulePath_, state.controls, state.mask, fps_);
+      return session.chain(0, in.width(), in.height(), state.downsample, interrupt);
+    });
   });
 }
 

@@ -17,7 +17,8 @@ struct PreviewArguments {
   std::int32_t port = 0;  // 0: a free one
   std::int32_t downsample = 1;
   std::int32_t fps = 24;
-  ControlTexts controls;  // by control, as typed
+  double renderDeadline = 5.0;  // seconds a render may take before it is stopped
+  ControlTexts controls;        // by control, as typed
 };
 
 // Serves the live preview page on 127.0.0.1 until SIGINT or SIGTERM; the address is one
