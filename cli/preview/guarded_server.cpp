@@ -147,11 +147,12 @@ class GuardedStream final : public httplib::Stream {
   // server is stopping.
   bool wait(short events, Clock::time_point deadline) const {
     while (!stopping_()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) {
+      const auto now = Clock::now();
+      if (now >= deadline) {
         return false;
       }
+      // Rounded up, so that a wait never ends before the deadline it waits for.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
       pollfd p{sock_, events, 0};
       const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, kSlice).count()));
       if (ready > 0) {
