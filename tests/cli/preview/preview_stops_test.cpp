@@ -30,12 +30,15 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 using test::PreviewProcess;
 
-// A mask thousands of times longer than the picture, wholly inside it: the walk has to
-// visit every unit of it, so its render takes a long while however masks are served.
+// A mask thousands of times longer than the picture is wide, wholly inside it: the walk
+// has to visit every unit of it, so its render takes a long while however masks are
+// served. Few vertices, so that the request itself is read at once.
+constexpr std::int32_t kWidth = 8000;
+constexpr std::int32_t kHeight = 200;
 json LongMask() {
   json v = json::array();
-  for (int i = 0; i < 60000; ++i) {
-    v.push_back({i % 2 == 0 ? 2 : 997, 2 + i * 290 / 60000});
+  for (int i = 0; i < 8000; ++i) {
+    v.push_back({i % 2 == 0 ? 2 : kWidth - 3, 2 + i * (kHeight - 4) / 8000});
   }
   return {{"mask", {{"v", v}, {"c", false}}}};
 }
@@ -106,7 +109,7 @@ class PreviewStops : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("boxwander-stops-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    Image picture(PixelFormat::k8, 1000, 300);
+    Image picture(PixelFormat::k8, kWidth, kHeight);
     for (std::int64_t i = 0; i < picture.pixelCount(); ++i) {
       const auto v = static_cast<std::uint8_t>(i * 7 % 251);
       picture.pixels<Pixel8>()[i] = {255, v, static_cast<std::uint8_t>(255 - v), 90};
@@ -170,7 +173,13 @@ TEST_F(PreviewStops, RendersAreStoppedWhenSupersededOrPastTheDeadline) {
     const auto home = page(longer->port());
     ASSERT_TRUE(home);
     EXPECT_EQ(home->status, 200);
-    const auto second = render(longer->port(), ShortMask());
+    // Until it came after the slow one: in a slow build the slow request may still be read
+    // when this one is answered, and then it stops this one.
+    auto second = render(longer->port(), ShortMask());
+    for (int k = 0; k < 20 && second && second->status == 409; ++k) {
+      std::this_thread::sleep_for(milliseconds(100));
+      second = render(longer->port(), ShortMask());
+    }
     ASSERT_TRUE(second);
     EXPECT_EQ(second->status, 200) << second->body;
     EXPECT_EQ(second->get_header_value("Content-Type"), "image/png");
