@@ -299,7 +299,13 @@ void ModuleWorker::run() {
         const Image& in = inputAt(job->state.downsample);
         ModuleSession session(modulePath_, job->state.controls, job->state.mask, fps_);
         Rendered r;
-        r.image = session.render(in, 0, job->state.downsample, r.warnings, {}, interrupt);
+        try {
+          r.image = session.render(in, 0, job->state.downsample, r.warnings, {}, interrupt);
+        } catch (const ModuleSession::Interrupted&) {
+          RenderStopped stopped = Stopped(job->stop->why(), deadline_);
+          stopped.warnings = std::move(r.warnings);
+          throw stopped;
+        }
         r.milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();

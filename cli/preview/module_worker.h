@@ -32,6 +32,9 @@ class RenderStopped : public CliError {
   // "superseded", "deadline" or "stopping", for the page.
   const char* name() const noexcept;
 
+  // The host's findings on the module's conduct in the stopped render.
+  std::vector<std::string> warnings;
+
  private:
   StopReason reason_;
 };

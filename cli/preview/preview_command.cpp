@@ -257,7 +257,14 @@ class PreviewServer {
   void renderAnswer(const nlohmann::json& body, httplib::Response& res, bool png) {
     const PreviewState state = ParseState(body, worker_.declared());
     const std::optional<FrameBase> base = png ? std::nullopt : ParseFrameBase(body);
-    const ModuleWorker::Rendered rendered = worker_.render(state);
+    const ModuleWorker::Rendered rendered = [&] {
+      try {
+        return worker_.render(state);
+      } catch (const RenderStopped& e) {
+        warn(e.warnings);  // a stopped render must have given back all it held
+        throw;
+      }
+    }();
     warn(rendered.warnings);
     const auto start = std::chrono::steady_clock::now();
     const std::int32_t width = rendered.image.width();
