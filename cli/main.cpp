@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
   preview->add_option("--downsample", p.downsample, "Start at 1/N resolution: 1, 2 or 4");
   preview->add_option("--fps", p.fps, "Frame rate of the play button (default 24)")
       ->check(CLI::Range(1, 1000));
+  preview
+      ->add_option("--render-deadline", p.renderDeadline,
+                   "Seconds a render may take before it is stopped (default 5)")
+      ->check(CLI::Range(0.1, 3600.0));
   preview->add_option("--depth", p.depth, "8, 16 or 32 (float); default: the input file's");
   preview->add_option("--module", p.module, "Effect module (default: beside this tool)");
   preview->add_option("--max-pixels", p.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);

@@ -11,6 +11,7 @@
 #include "cli/common/cli_error.h"
 #include "common/truncate.h"
 #include "minihost/control_value.h"
+#include "minihost/interruptible_path.h"
 #include "minihost/load_error.h"
 #include "minihost/reach_served_path.h"
 #include "minihost/shapes/degenerate_shape.h"
@@ -181,7 +182,8 @@ HostTime ModuleSession::timeOf(std::int32_t frame) const noexcept {
 }
 
 Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t downsample,
-                            std::vector<std::string>& warnings, const ProgressHook& progress) {
+                            std::vector<std::string>& warnings, const ProgressHook& progress,
+                            const minihost::Interrupt* interrupt) {
   CheckWalkable(mask_.at(frame), downsample);
   World world(input.format(), input.width(), input.height());
   VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyIn<P>(input, world); });
@@ -190,6 +192,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
   options.downsampleX = {1, static_cast<std::uint32_t>(downsample)};
   options.downsampleY = options.downsampleX;
   options.onProgress = progress;
+  options.interrupt = interrupt;
   const auto start = std::chrono::steady_clock::now();
   const minihost::Frame f = host_->render(world, options);
   effectMilliseconds_ =
@@ -198,6 +201,9 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
     warnings.push_back(finding);
   }
   host_->ledger().clearMisbehaviour();
+  if (f.err != PF_Err_NONE && f.interrupted) {
+    throw Interrupted();
+  }
   if (f.err != PF_Err_NONE) {
     const auto& result = f.render ? *f.render : f.preRender;
     throw CliError("the effect failed with code " + std::to_string(f.err) +
@@ -210,7 +216,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
 }
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,
-                                 std::int32_t downsample) {
+                                 std::int32_t downsample, const minihost::Interrupt* interrupt) {
   CheckWalkable(mask_.at(frame), downsample);
   const ControlValues values = ValuesAt(host_->params(), binding_, timeOf(frame));
   const PreRenderData settings =
@@ -219,7 +225,15 @@ PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::in
   const double scale = 1.0 / downsample;
   // Served as the host serves the render: the same steps, so the same chain, at the same cost.
   minihost::ReachServedPath served(MaskAt(mask_.at(frame), scale, scale), width, height);
-  return ComputeChain(settings, width, height, served);
+  if (interrupt == nullptr) {
+    return ComputeChain(settings, width, height, served);
+  }
+  minihost::InterruptiblePath path(served, *interrupt);
+  PlacedChain placed = ComputeChain(settings, width, height, path);
+  if (placed.error == PF_Interrupt_CANCEL && interrupt->due()) {
+    throw Interrupted();
+  }
+  return placed;
 }
 
 }  // namespace boxwander::cli

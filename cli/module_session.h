@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/cli_error.h"
 #include "cli/controls/controls.h"
 #include "cli/io/image.h"
 #include "cli/param_binding.h"
@@ -52,15 +53,24 @@ class ModuleSession {
   // Renders one frame of `input` (already at the render's downsampling 1/downsample);
   // `progress` sees every progress call of the module as it is made. Findings of the
   // host's books on the module's conduct are added to `warnings`. A mask too long to walk
-  // is refused (CheckWalkable).
+  // is refused (CheckWalkable). Once `interrupt` is due, the module's next interruptible
+  // call is answered PF_Interrupt_CANCEL; a render stopped so throws Interrupted.
   Image render(const Image& input, std::int32_t frame, std::int32_t downsample,
-               std::vector<std::string>& warnings, const ProgressHook& progress = {});
+               std::vector<std::string>& warnings, const ProgressHook& progress = {},
+               const minihost::Interrupt* interrupt = nullptr);
 
   // The chain the module places for the frame, computed by the same core from the control
   // values the host hands out at that time and the path as the host serves it. A mask too
-  // long to walk is refused as render refuses it.
+  // long to walk is refused as render refuses it; a walk stopped by `interrupt` throws
+  // Interrupted.
   PlacedChain chain(std::int32_t frame, std::int32_t width, std::int32_t height,
-                    std::int32_t downsample);
+                    std::int32_t downsample, const minihost::Interrupt* interrupt = nullptr);
+
+  // A render or walk the caller's interrupt stopped.
+  class Interrupted : public CliError {
+   public:
+    Interrupted() : CliError("the render was interrupted") {}
+  };
 
   // How long the module took over the last render's smart pre-render and render (the
   // host's copies of the layer in and out left out): the effect's own time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "minihost/host_call.h"
+#include "minihost/host_frame.h"
 
 namespace boxwander::minihost::callbacks {
 namespace {
@@ -39,6 +40,15 @@ Host* Resolve(PF_ProgPtr effect_ref, const char* op) noexcept {
     Record(*host, std::string(op) + " with an effect reference this host did not give");
   }
   return host;
+}
+
+bool InterruptDue(Host& host) noexcept {
+  HostFrame* frame = host.commandState().frame;
+  if (frame == nullptr || frame->interrupt == nullptr || !frame->interrupt->due()) {
+    return false;
+  }
+  frame->interrupted = true;
+  return true;
 }
 
 bool Allowed(Host& host, const char* op, std::initializer_list<PF_Cmd> commands) noexcept {

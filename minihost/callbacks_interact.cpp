@@ -48,11 +48,13 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamDef* d
 }
 
 PF_Err Progress(PF_ProgPtr effect_ref, int32_t count, int32_t total) {
-  // Recorded and shown before an armed fault decides the answer.
+  // Recorded and shown before an armed fault decides the answer; a due interrupt answers
+  // first.
   const HostCall call{.op = "progress",
                       .commands = {PF_Cmd_SMART_RENDER, PF_Cmd_RENDER},
                       .fault = HostOp::kProgress,
-                      .faultAfterWork = true};
+                      .faultAfterWork = true,
+                      .interruptible = true};
   return Serve(Resolve(effect_ref, call.op), call, [&](Host& host) -> PF_Err {
     if (HostFrame* frame = host.commandState().frame) {
       frame->progress.push_back({count, total});

@@ -161,14 +161,17 @@ PF_Err PathNumSegments(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, int32_t* n
 
 PF_Err PathPrepareSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, int32_t seg_index,
                             int32_t frequency, PF_PathSegPrepPtr* prep) {
-  const HostCall call{.op = "PF_PathPrepareSegLength", .fault = HostOp::kPathPrepareSegLength};
+  const HostCall call{.op = "PF_PathPrepareSegLength",
+                      .fault = HostOp::kPathPrepareSegLength,
+                      .interruptible = true};
   return Serve(Resolve(effect_ref, call.op), call,
                [&](Host& host) { return host.paths().prepare(path, seg_index, frequency, prep); });
 }
 
 PF_Err PathGetSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, int32_t seg_index,
                         PF_PathSegPrepPtr* prep, PF_FpLong* length) {
-  const HostCall call{.op = "PF_PathGetSegLength", .fault = HostOp::kPathGetSegLength};
+  const HostCall call{
+      .op = "PF_PathGetSegLength", .fault = HostOp::kPathGetSegLength, .interruptible = true};
   return Serve(Resolve(effect_ref, call.op), call,
                [&](Host& host) { return host.paths().length(path, seg_index, prep, length); });
 }
@@ -176,7 +179,8 @@ PF_Err PathGetSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, int32_t s
 PF_Err PathEvalSegLengthDeriv1(PF_ProgPtr effect_ref, PF_PathOutlinePtr path,
                                PF_PathSegPrepPtr* prep, int32_t seg_index, PF_FpLong length,
                                PF_FpLong* x, PF_FpLong* y, PF_FpLong* deriv1x, PF_FpLong* deriv1y) {
-  const HostCall call{.op = "PF_PathEvalSegLengthDeriv1", .fault = HostOp::kPathEval};
+  const HostCall call{
+      .op = "PF_PathEvalSegLengthDeriv1", .fault = HostOp::kPathEval, .interruptible = true};
   return Serve(Resolve(effect_ref, call.op), call, [&](Host& host) {
     return host.paths().eval(path, prep, seg_index, length, x, y, deriv1x, deriv1y);
   });

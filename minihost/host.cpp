@@ -327,6 +327,7 @@ Frame Host::render(const World& input, const RenderOptions& options) {
   ctx.downsampleX = options.downsampleX;
   ctx.downsampleY = options.downsampleY;
   ctx.onProgress = options.onProgress;
+  ctx.interrupt = options.interrupt;
   struct FrameScope {
     HostFrame*& slot;
     ~FrameScope() { slot = nullptr; }
@@ -373,6 +374,7 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     ledger_.misbehaviour("output world: " + *damage);
   }
   f.progress = std::move(ctx.progress);
+  f.interrupted = ctx.interrupted;
   f.err = f.preRender.err != PF_Err_NONE ? f.preRender.err : f.render->err;
   f.audit = audit();
   return f;

@@ -13,6 +13,7 @@
 #include "minihost/fault_plan.h"
 #include "minihost/handle_store.h"
 #include "minihost/host_time.h"
+#include "minihost/interrupt.h"
 #include "minihost/ledger.h"
 #include "minihost/module_file.h"
 #include "minihost/param_store.h"
@@ -85,6 +86,8 @@ struct RenderOptions {
   // It should not throw; if it does, that call of the callback answers an error code and
   // the host records it.
   std::function<void(std::int32_t count, std::int32_t total)> onProgress;
+  // Checked at every interruptible call of the frame; it must outlive the render.
+  const Interrupt* interrupt = nullptr;
 };
 
 // One frame: smart pre-render, then (if it succeeded) smart render, then the pre-render
@@ -100,6 +103,7 @@ struct Frame {
   PF_LRect maxResultRect{};
   std::vector<ProgressCall> progress;
   bool preRenderDataReleased = false;  // the release routine freed the record
+  bool interrupted = false;            // the host answered a call with PF_Interrupt_CANCEL
   Audit audit;                         // the books right after the frame
 };
 

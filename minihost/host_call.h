@@ -23,7 +23,12 @@ struct HostCall {
   // answer (a failing check-in still takes the path back).
   bool faultAfterWork = false;
   PF_Err refusal = PF_Err_BAD_CALLBACK_PARAM;  // the answer to a call refused
+  // During a frame whose interrupt is due, answered PF_Interrupt_CANCEL before any work.
+  bool interruptible = false;
 };
+
+// Whether the frame under way is to stop; marks the frame as interrupted when it is.
+bool InterruptDue(Host& host) noexcept;
 
 // Records misbehaviour; a record lost for want of memory does not harm the module.
 void Record(Host& host, std::string what) noexcept;
@@ -54,6 +59,9 @@ template <class Check, class Work>
 PF_Err Serve(Host* host, const HostCall& call, Check&& check, Work&& work) noexcept {
   if (host == nullptr || !Allowed(*host, call.op, call.commands)) {
     return call.refusal;
+  }
+  if (call.interruptible && InterruptDue(*host)) {
+    return PF_Interrupt_CANCEL;
   }
   try {
     if (const char* wrong = check(*host)) {

@@ -26,6 +26,8 @@ struct HostFrame {
   std::optional<PF_RenderRequest> layerRequest;  // the first one, for the caller
   std::vector<ProgressCall> progress;
   std::function<void(std::int32_t, std::int32_t)> onProgress;  // RenderOptions::onProgress
+  const Interrupt* interrupt = nullptr;                        // RenderOptions::interrupt
+  bool interrupted = false;  // an interruptible call was answered PF_Interrupt_CANCEL
 
   HostFrame(const World& in, World& out) : input(in), output(out) {}
 

@@ -1,6 +1,8 @@
 #include "cli/preview/module_worker.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <stdexcept>
@@ -17,9 +19,27 @@
 
 namespace boxwander::cli::preview {
 
+// What stops one run: the host's interrupt, and the first reason given for it (none: the
+// deadline passed).
+struct ModuleWorker::Stoppable {
+  minihost::Interrupt interrupt;
+  std::atomic<int> reason{-1};
+
+  void stop(StopReason why) noexcept {
+    int none = -1;
+    reason.compare_exchange_strong(none, static_cast<int>(why));
+    interrupt.request();
+  }
+  StopReason why() const noexcept {
+    const int r = reason.load();
+    return r < 0 ? StopReason::kDeadline : static_cast<StopReason>(r);
+  }
+};
+
 struct ModuleWorker::RenderJob {
   PreviewState state;
-  std::promise<std::optional<Rendered>> answer;
+  std::shared_ptr<Stoppable> stop = std::make_shared<Stoppable>();
+  std::promise<Rendered> answer;
 };
 
 namespace {
@@ -54,7 +74,34 @@ void Fulfil(std::promise<T>& promise, F& f) {
   }
 }
 
+RenderStopped Stopped(StopReason why, std::chrono::milliseconds deadline) {
+  switch (why) {
+    case StopReason::kSuperseded:
+      return {why, "render stopped: a newer request came"};
+    case StopReason::kStopping:
+      return {why, "render stopped: the preview is stopping"};
+    case StopReason::kDeadline:
+      break;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "render stopped: it took longer than %g s",
+                static_cast<double>(deadline.count()) / 1000.0);
+  return {why, text};
+}
+
 }  // namespace
+
+const char* RenderStopped::name() const noexcept {
+  switch (reason_) {
+    case StopReason::kSuperseded:
+      return "superseded";
+    case StopReason::kDeadline:
+      return "deadline";
+    case StopReason::kStopping:
+      return "stopping";
+  }
+  return "stopped";
+}
 
 nlohmann::json DescribeParams(const minihost::ParamStore& params) {
   nlohmann::json list = nlohmann::json::array();
@@ -146,11 +193,13 @@ AnimatedControls DeclaredControls(const minihost::ParamStore& params) {
   return c;
 }
 
-ModuleWorker::ModuleWorker(std::string modulePath, InputFrames input, std::uint32_t fps)
+ModuleWorker::ModuleWorker(std::string modulePath, InputFrames input, std::uint32_t fps,
+                           std::chrono::milliseconds deadline)
     : modulePath_(std::move(modulePath)),
       inputFrames_(std::move(input)),
       first_(ReadInputFrame(inputFrames_.pattern, inputFrames_.frames.first, inputFrames_.reading)),
-      fps_(fps) {
+      fps_(fps),
+      deadline_(deadline) {
   thread_ = std::thread([this] { run(); });
   try {
     call([this] {
@@ -175,12 +224,14 @@ ModuleWorker::ModuleWorker(std::string modulePath, InputFrames input, std::uint3
 
 ModuleWorker::~ModuleWorker() {
   try {
-    call([this] {
-      if (host_)
-        host_->shutdown();
-      host_.reset();
-      return 0;
-    });
+    call(
+        [this] {
+          if (host_)
+            host_->shutdown();
+          host_.reset();
+          return 0;
+        },
+        true);
   } catch (...) {
     // Shutting down: nothing left to tell.
   }
@@ -196,14 +247,30 @@ void ModuleWorker::stop() {
   thread_.join();
 }
 
+void ModuleWorker::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (pending_) {
+      pending_->answer.set_exception(
+          std::make_exception_ptr(Stopped(StopReason::kStopping, deadline_)));
+      pending_.reset();
+    }
+    if (running_) {
+      running_->stop(StopReason::kStopping);
+    }
+  }
+  wake_.notify_all();
+}
+
 template <class F>
-auto ModuleWorker::call(F f) -> decltype(f()) {
+auto ModuleWorker::call(F f, bool whenStopping) -> decltype(f()) {
   using T = decltype(f());
   auto promise = std::make_shared<std::promise<T>>();
   auto answer = promise->get_future();
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_) {
+    if ((stopping_ || cancelled_) && !whenStopping) {
       throw CliError("the preview is stopping");
     }
     tasks_.push_back([promise, f]() mutable { Fulfil(*promise, f); });
@@ -224,6 +291,9 @@ void ModuleWorker::run() {
         tasks_.pop_front();
       } else if (pending_) {
         job = std::move(pending_);
+        // Under the same lock, so that a newer request finds it to stop.
+        running_ = job->stop;
+        runningRender_ = true;
       } else {
         return;  // stopping, nothing left
       }
@@ -232,20 +302,53 @@ void ModuleWorker::run() {
       task();
       continue;
     }
-    auto work = [this, &job]() -> std::optional<Rendered> {
-      const auto start = std::chrono::steady_clock::now();
-      const PreviewState& state = job->state;
-      const Image& in = inputAt(state.frame, state.downsample);
-      ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
-      Rendered r;
-      r.image = session.render(in, state.frame, state.downsample, r.warnings);
-      r.effectMilliseconds = session.effectMilliseconds();
-      r.milliseconds =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count();
-      return r;
+    auto work = [this, &job]() {
+      return stoppable(job->stop, [this, &job](const minihost::Interrupt* interrupt) {
+        const auto start = std::chrono::steady_clock::now();
+        const PreviewState& state = job->state;
+        const Image& in = inputAt(state.frame, state.downsample);
+        ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
+        Rendered r;
+        try {
+          r.image = session.render(in, state.frame, state.downsample, r.warnings, {}, interrupt);
+        } catch (const ModuleSession::Interrupted&) {
+          RenderStopped stopped = Stopped(job->stop->why(), deadline_);
+          stopped.warnings = std::move(r.warnings);
+          throw stopped;
+        }
+        r.effectMilliseconds = session.effectMilliseconds();
+        r.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        return r;
+      });
     };
     Fulfil(job->answer, work);
+    const std::lock_guard lock(mutex_);
+    runningRender_ = false;
+  }
+}
+template <class F>
+auto ModuleWorker::stoppable(const std::shared_ptr<Stoppable>& stop, F f) -> decltype(f(nullptr)) {
+  stop->interrupt.setDeadline(std::chrono::steady_clock::now() + deadline_);
+  {
+    const std::lock_guard lock(mutex_);
+    if (cancelled_) {
+      stop->stop(StopReason::kStopping);
+    }
+    running_ = stop;
+  }
+  struct Done {
+    ModuleWorker& worker;
+    ~Done() {
+      const std::lock_guard lock(worker.mutex_);
+      worker.running_.reset();
+    }
+  } done{*this};
+  try {
+    return f(&stop->interrupt);
+  } catch (const ModuleSession::Interrupted&) {
+    throw Stopped(stop->why(), deadline_);
   }
 }
 
@@ -276,17 +379,21 @@ const Image& ModuleWorker::inputAt(std::int32_t frame, std::int32_t downsample) 
   return found->second;
 }
 
-std::optional<ModuleWorker::Rendered> ModuleWorker::render(const PreviewState& state) {
+ModuleWorker::Rendered ModuleWorker::render(const PreviewState& state) {
   auto job = std::make_shared<RenderJob>();
   job->state = state;
   auto answer = job->answer.get_future();
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_) {
-      throw CliError("the preview is stopping");
+    if (stopping_ || cancelled_) {
+      throw Stopped(StopReason::kStopping, deadline_);
     }
     if (pending_) {
-      pending_->answer.set_value(std::nullopt);
+      pending_->answer.set_exception(
+          std::make_exception_ptr(Stopped(StopReason::kSuperseded, deadline_)));
+    }
+    if (running_ && runningRender_) {
+      running_->stop(StopReason::kSuperseded);
     }
     pending_ = job;
   }
@@ -309,9 +416,11 @@ std::pair<std::int32_t, std::int32_t> ModuleWorker::displayInput(const PreviewSt
 
 PlacedChain ModuleWorker::chain(const PreviewState& state) {
   return call([this, &state] {
-    const Image& in = inputAt(state.frame, state.downsample);
-    ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
-    return session.chain(state.frame, in.width(), in.height(), state.downsample);
+    return stoppable(std::make_shared<Stoppable>(), [&](const minihost::Interrupt* interrupt) {
+      const Image& in = inputAt(state.frame, state.downsample);
+      ModuleSession session(modulePath_, state.controls, AnimatedMask(state.mask), fps_);
+      return session.chain(state.frame, in.width(), in.height(), state.downsample, interrupt);
+    });
   });
 }
 

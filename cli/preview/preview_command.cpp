@@ -1,7 +1,5 @@
 #include "cli/preview/preview_command.h"
 
-#include <httplib.h>
-#include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
@@ -18,6 +16,7 @@
 #include "cli/common/cli_error.h"
 #include "cli/common/json_error.h"
 #include "cli/common/report_errors.h"
+#include "cli/common/stop_signals.h"
 #include "cli/controls/frame_range.h"
 #include "cli/input_sequence.h"
 #include "cli/io/image_io.h"
@@ -30,12 +29,15 @@
 #include "cli/paths/svg_mask_pick.h"
 #include "cli/preview/control_bindings.h"
 #include "cli/preview/display_pixels.h"
+#include "cli/preview/guarded_server.h"
 #include "cli/preview/module_worker.h"
 #include "cli/preview/page_assets.h"
 #include "cli/preview/preview_state.h"
 #include "cli/preview/render_line.h"
 #include "cli/preview/sent_frames.h"
+#include "cli/preview/signal_stop.h"
 #include "cli/rects_json.h"
+#include "common/truncate.h"
 
 namespace boxwander::cli::preview {
 namespace {
@@ -44,6 +46,8 @@ namespace {
 // thousand vertices still fits.
 constexpr std::size_t kMaxBody = std::size_t{1} << 20;
 constexpr char kLoopback[] = "127.0.0.1";
+// From a stop signal to the exit, whatever still runs then: within a second in all.
+constexpr std::chrono::milliseconds kStopGrace{700};
 
 // Without --path: a wave across the picture, so that there is something to shape.
 shapes::MaskShape DefaultMask(std::int32_t width, std::int32_t height) {
@@ -160,6 +164,8 @@ template <class F>
 void Answer(httplib::Response& res, F f) {
   try {
     f();
+  } catch (const RenderStopped& e) {
+    SendJson(res, {{"error", e.what()}, {"stopped", e.name()}}, 409);
   } catch (const CliError& e) {
     SendError(res, 400, e.what());
   } catch (const nlohmann::json::exception& e) {
@@ -171,42 +177,6 @@ void Answer(httplib::Response& res, F f) {
   }
 }
 
-// Stops the server on SIGINT or SIGTERM. The signals are blocked in every thread before
-// any is started and taken here, so no handler runs inside the server or the module.
-class SignalWatch {
- public:
-  explicit SignalWatch(sigset_t set) : set_(set) {}
-  void start(httplib::Server& server) {
-    thread_ = std::thread([this, &server] {
-      int signal = 0;
-      sigwait(&set_, &signal);
-      if (quit_) {
-        return;
-      }
-      std::fprintf(stderr, "boxwander: stopping\n");
-      // A signal that came while the server was starting waits for it to run: stopping a
-      // server that does not run yet does nothing.
-      while (!quit_ && !server.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      server.stop();
-    });
-  }
-  // Ends the watch when the server stopped for another reason.
-  ~SignalWatch() {
-    if (thread_.joinable()) {
-      quit_ = true;
-      pthread_kill(thread_.native_handle(), SIGTERM);
-      thread_.join();
-    }
-  }
-
- private:
-  sigset_t set_;
-  std::atomic<bool> quit_{false};
-  std::thread thread_;
-};
-
 class PreviewServer {
  public:
   PreviewServer(const PreviewArguments& a, InputFrames input, PreviewState initial)
@@ -214,7 +184,8 @@ class PreviewServer {
       : context_{a.input, a.module,     a.depth, a.maskTransform.empty() ? a.path : "",
                  "",      input.frames, a.fps},
         initial_(std::move(initial)),
-        worker_(FindModule(a.module), std::move(input), static_cast<std::uint32_t>(a.fps)),
+        worker_(FindModule(a.module), std::move(input), static_cast<std::uint32_t>(a.fps),
+                std::chrono::milliseconds(TruncateToInt32(a.renderDeadline * 1000.0))),
         fps_(a.fps) {
     if (!context_.path.empty())
       context_.pathMask = WriteMaskTrackJson(initial_.mask);
@@ -234,7 +205,18 @@ class PreviewServer {
     return port_;
   }
   bool listen() { return server_.listen_after_bind(); }
-  httplib::Server& server() { return server_; }
+
+  // Cancels the render under way and stops the server; returns without waiting for the
+  // connections to end.
+  void stop() {
+    worker_.cancel();
+    // Stopping a server that does not run yet does nothing: a signal that came while it
+    // was starting waits for it a little.
+    for (int k = 0; k < 50 && !server_.is_running(); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server_.stop();
+  }
 
  private:
   void routes() {
@@ -356,24 +338,27 @@ class PreviewServer {
   void renderAnswer(const nlohmann::json& body, httplib::Response& res, bool png) {
     const PreviewState state = parseState(body);
     const std::optional<FrameBase> base = png ? std::nullopt : ParseFrameBase(body);
-    const auto rendered = worker_.render(state);
-    if (!rendered) {
-      SendError(res, 409, "superseded by a newer request");
-      return;
-    }
-    warn(rendered->warnings);
+    const ModuleWorker::Rendered rendered = [&] {
+      try {
+        return worker_.render(state);
+      } catch (const RenderStopped& e) {
+        warn(e.warnings);  // a stopped render must have given back all it held
+        throw;
+      }
+    }();
+    warn(rendered.warnings);
     const auto start = std::chrono::steady_clock::now();
-    const std::int32_t width = rendered->image.width();
-    const std::int32_t height = rendered->image.height();
-    res.set_header("X-Render-Ms", std::to_string(rendered->milliseconds));
-    res.set_header("X-Effect-Ms", std::to_string(rendered->effectMilliseconds));
+    const std::int32_t width = rendered.image.width();
+    const std::int32_t height = rendered.image.height();
+    res.set_header("X-Render-Ms", std::to_string(rendered.milliseconds));
+    res.set_header("X-Effect-Ms", std::to_string(rendered.effectMilliseconds));
     const auto encoded = [&] {
       return std::to_string(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
     };
     if (png) {
-      std::string bytes = EncodePng(rendered->image);
+      std::string bytes = EncodePng(rendered.image);
       res.set_header("X-Width", std::to_string(width));
       res.set_header("X-Height", std::to_string(height));
       res.set_header("X-Encode-Ms", encoded());
@@ -381,7 +366,7 @@ class PreviewServer {
       return;
     }
     std::string pixels = base ? sent_.spare(base->page) : std::string();
-    DisplayPixels(rendered->image, pixels, state.view);
+    DisplayPixels(rendered.image, pixels, state.view);
     if (!base) {
       res.set_header("X-Width", std::to_string(width));
       res.set_header("X-Height", std::to_string(height));
@@ -485,7 +470,7 @@ class PreviewServer {
   ModuleWorker worker_;
   std::int32_t fps_;
   nlohmann::json initialParams_;
-  httplib::Server server_;
+  GuardedServer server_;
   int port_ = 0;
   SentFrames sent_;
   std::mutex warnMutex_;
@@ -511,14 +496,21 @@ int RunPreview(const PreviewArguments& a) {
       CheckInputSequence(a.input, frames.frames, frames.reading);
     const auto size = ImageSize(FrameFileName(a.input, frames.frames.first), frames.reading);
     PreviewState initial = InitialState(a, size, frames.frames);
-    PreviewServer server(a, std::move(frames), std::move(initial));
-    const int port = server.bindTo(a.port);
-    SignalWatch watch(signals);
-    watch.start(server.server());
-    std::printf("Preview of %s at http://%s:%d/ (Ctrl-C stops it)\n", a.input.c_str(), kLoopback,
-                port);
-    std::fflush(stdout);
-    server.listen();
+    SignalStop signalStop(signals, kStopGrace);
+    {
+      PreviewServer server(a, std::move(frames), std::move(initial));
+      const int port = server.bindTo(a.port);
+      signalStop.attach([&server] { server.stop(); });
+      std::printf("Preview of %s at http://%s:%d/ (Ctrl-C stops it)\n", a.input.c_str(), kLoopback,
+                  port);
+      std::fflush(stdout);
+      server.listen();
+      signalStop.detach();
+    }
+    if (const int signal = signalStop.finish()) {
+      std::fprintf(stderr, "boxwander: stopped by %s\n", SignalName(signal).c_str());
+      return 128 + signal;
+    }
     return 0;
   });
 }

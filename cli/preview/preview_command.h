@@ -21,6 +21,7 @@ struct PreviewArguments {
   std::int32_t downsample = 1;
   std::int32_t fps = 24;
   std::int64_t maxPixels = kDefaultMaxPixels;  // the most pixels the input may declare
+  double renderDeadline = 5.0;                 // seconds a render may take before it is stopped
   ControlTexts controls;                       // by control, as typed
 };
 

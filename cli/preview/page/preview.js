@@ -85,8 +85,10 @@
       const res = await post("/api/frame", { ...body, base });
       const answered = performance.now();
       if (res.status === 409) {
-        // Another page asked for a picture after ours: ask again once that one is done.
-        dirty = true;
+        // The server stopped this render: a newer request (another page's) came, it ran
+        // past the server's deadline, or the server is stopping. Said, not retried: a
+        // retry would stop the other page's render in turn. The next change asks again.
+        showError(await errorOf(res));
       } else if (!res.ok) {
         const message = await errorOf(res);
         showError(message);

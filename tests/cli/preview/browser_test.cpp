@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "cli/demo_picture.h"
 #include "cli/io/image_io.h"
@@ -396,6 +398,33 @@ TEST_F(Browser, ReportsTheTimeOfAnUpdateAt4K) {
   RecordProperty("update_ratio_4k_most", std::to_string(ratioMost));
   json state;
   shownAndChecked(page, state);
+}
+
+// A render the server stops (here: past its deadline) is told on the page, with why.
+TEST_F(Browser, TheStatusSaysWhyARenderWasStopped) {
+  // A mask hundreds of times longer than the picture, wholly inside it.
+  WriteImage(path("in.png"), DemoPicture(4));
+  json v = json::array();
+  for (int i = 0; i < 4000; ++i) {
+    v.push_back({i % 2 == 0 ? 2 : 1900, 2 + i / 4});
+  }
+  std::ofstream(path("long.json")) << json{{"v", v}, {"c", false}}.dump();
+  test::PreviewProcess server(
+      BOXWANDER_TOOL,
+      {path("in.png"), "--path", "@" + path("long.json"), "--render-deadline", "0.2"},
+      path("server-err.txt"));
+  ASSERT_GT(server.port(), 0) << test::ReadFile(path("server-err.txt"));
+  test::WebDriver page(driver_, chromium_, path("profile"), path("driver.txt"), 1400, 900);
+  page.go("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+  // No picture comes, so the page never settles: its status is watched instead.
+  const std::string said = "render stopped: it took longer than 0.2 s";
+  json message;
+  for (int k = 0; k < 600 && message != said; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    message = page.script("return document.getElementById('message').textContent;");
+  }
+  EXPECT_EQ(message, said);
+  EXPECT_EQ(page.script("return document.getElementById('message').className;"), "error");
 }
 
 }  // namespace

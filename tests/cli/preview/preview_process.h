@@ -65,21 +65,26 @@ class PreviewProcess {
   PreviewProcess& operator=(const PreviewProcess&) = delete;
 
   int port() const { return port_; }
+  std::chrono::milliseconds stopTook() const { return stopTook_; }
   const std::string& output() const { return text_; }
 
-  // SIGINT, as Ctrl-C; the exit status, or -1 when it had to be killed after 10 s.
-  int stop() {
+  // SIGINT as Ctrl-C, or the signal given; the exit status, or -1 when it had to be killed
+  // after 10 s. stopTook() says how long the exit took from the signal.
+  int stop(int signal = SIGINT) {
     if (pid_ <= 0)
       return status_;
-    kill(pid_, SIGINT);
-    for (int k = 0; k < 1000; ++k) {
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid_, signal);
+    for (int k = 0; k < 10000; ++k) {
       int raw = 0;
       if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        stopTook_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sent);
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         pid_ = -1;
         return status_;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -112,6 +117,7 @@ class PreviewProcess {
   int stdout_ = -1;
   int port_ = 0;
   int status_ = -1;
+  std::chrono::milliseconds stopTook_{0};
   std::string text_;
 };
 

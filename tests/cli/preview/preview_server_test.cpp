@@ -659,8 +659,8 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
     EXPECT_EQ(session["input"]["depth"], "16");
     EXPECT_EQ(session["state"]["controls"]["time"], 30);
     EXPECT_EQ(session["state"]["downsample"], 2);
-    EXPECT_EQ(server.stop(), 0);
-    EXPECT_NE(test::ReadFile(err).find("stopping"), std::string::npos);
+    EXPECT_EQ(server.stop(), 130);
+    EXPECT_EQ(test::ReadFile(err), "boxwander: stopped by SIGINT\n");
   }
   // Refused before serving, in one line.
   const struct {
