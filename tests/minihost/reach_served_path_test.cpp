@@ -13,11 +13,13 @@
 #include "geometry/straight_path.h"
 #include "minihost/path_store.h"
 #include "minihost/shapes/shape_path.h"
+#include "tests/common/circle_shape.h"
 
 namespace boxwander::minihost {
 namespace {
 
 using shapes::MaskShape;
+using test::Circle;
 
 bool SameBits(const PathPoint& a, const PathPoint& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -31,16 +33,6 @@ MaskShape Line(double x0, double y0, double x1, double y1) {
 // into the end: with large handles it leaves, sweeps far across and comes back.
 MaskShape Swing(double x0, double y0, double x1, double y1, double hx, double hy) {
   return {{{{x0, y0}, {}, {hx, hy}}, {{x1, y1}, {-hx, -hy}, {}}}, false};
-}
-
-// A circle of radius r through (x, y), its centre to the right: four cubic pieces, closed.
-MaskShape Circle(double x, double y, double r) {
-  const double k = 0.5522847498 * r;
-  return {{{{x, y}, {0, -k}, {0, k}},
-           {{x + r, y + r}, {-k, 0}, {k, 0}},
-           {{x + 2 * r, y}, {0, k}, {0, -k}},
-           {{x + r, y - r}, {k, 0}, {-k, 0}}},
-          true};
 }
 
 bool Lands(const PathPoint& p, std::int32_t w, std::int32_t h) {

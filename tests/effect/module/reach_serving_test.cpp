@@ -8,6 +8,7 @@
 #include "minihost/shapes/mask_shape.h"
 #include "minihost/shapes/shape_path.h"
 #include "minihost/world.h"
+#include "tests/common/circle_shape.h"
 #include "tests/common/module_host.h"
 
 namespace boxwander::test {
@@ -19,17 +20,6 @@ using shapes::MaskVertex;
 
 constexpr std::int32_t kW = 192;
 constexpr std::int32_t kH = 128;
-
-// A circle of radius r through (x, y), its centre to the right: four cubic pieces, closed,
-// leaving (x, y) downwards.
-MaskShape Circle(double x, double y, double r) {
-  const double k = 0.5522847498 * r;
-  return {{{{x, y}, {0, -k}, {0, k}},
-           {{x + r, y + r}, {-k, 0}, {k, 0}},
-           {{x + 2 * r, y}, {0, k}, {0, -k}},
-           {{x + r, y - r}, {k, 0}, {-k, 0}}},
-          true};
-}
 
 MaskShape Line(double x0, double y0, double x1, double y1) {
   return {{{{x0, y0}, {}, {}}, {{x1, y1}, {}, {}}}, false};
