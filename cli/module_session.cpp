@@ -10,6 +10,7 @@
 
 #include "cli/common/cli_error.h"
 #include "common/truncate.h"
+#include "geometry/walkable_length.h"
 #include "minihost/control_value.h"
 #include "minihost/interruptible_path.h"
 #include "minihost/load_error.h"
@@ -75,7 +76,7 @@ void CheckWalkable(const shapes::MaskShape& mask, std::int32_t downsample) {
                    " is " + Number(piece->length) +
                    " pixels long, and the effect steps along a piece one pixel at a time only "
                    "below 2^53 (" +
-                   Number(minihost::kLongestWalkable) + ") pixels");
+                   Number(kLongestWalkable) + ") pixels");
   }
 }
 

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "geometry/mask_path.h"
+#include "geometry/walkable_length.h"
 
 namespace boxwander::minihost {
-
-// The walk steps along a segment by whole arc lengths, exactly only below 2^53: beyond,
-// t + 1 == t.
-inline constexpr double kLongestWalkable = 9007199254740992.0;
-
-inline bool Walkable(double length) noexcept {
-  return length >= 0.0 && length < kLongestWalkable;
-}
 
 // The whole arc lengths first, first + 1, ..., last of a segment, held as doubles (whole
 // numbers below 2^53 are exact, and so is every step between them).

@@ -5,17 +5,11 @@
 #include <limits>
 
 #include "common/truncate.h"
+#include "geometry/walkable_length.h"
 
 namespace boxwander {
 
 namespace {
-
-// From 2^53 on, t + 1.0 == t and stepping along the segment would never end.
-constexpr double kLongestWalkable = 9007199254740992.0;
-
-bool Walkable(double length) {
-  return std::isfinite(length) && length < kLongestWalkable;
-}
 
 // The whole steps of a segment of the given length that can land inside the image: all of
 // 0..length, or the part of it the path says can reach the image.

@@ -7,6 +7,7 @@
 
 #include "common/correctly_rounded_hypot.h"
 #include "common/truncate.h"
+#include "geometry/walkable_length.h"
 
 namespace boxwander {
 
@@ -133,8 +134,7 @@ bool StraightSegmentPath::reachableStretch(std::int32_t segment, SegmentPrep pre
                                            ArcStretch& stretch) {
   const Prepared* p = Lookup(segments_, segment, prep);
   // Whole steps are exact doubles only below 2^53; such segments are not walked anyway.
-  if (p == nullptr || !(p->length >= 0.0 && p->length < 9007199254740992.0) ||
-      !std::isfinite(p->x0) || !std::isfinite(p->y0)) {
+  if (p == nullptr || !Walkable(p->length) || !std::isfinite(p->x0) || !std::isfinite(p->y0)) {
     return false;
   }
   const auto n = static_cast<std::int64_t>(std::floor(p->length));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/correctly_rounded_hypot.h"
 #include "minihost/shapes/cubic_arc_length.h"
 #include "minihost/shapes/curve_reach.h"
 
@@ -59,12 +60,15 @@ ShapeBox BoundsOf(const MaskShape& shape) {
   return box;
 }
 
+double PieceLength(const ShapePiece& piece) {
+  return piece.straight ? CorrectlyRoundedHypot(piece.p3.x - piece.p0.x, piece.p3.y - piece.p0.y)
+                        : CubicArcLength(piece).length();
+}
+
 double LengthOf(const MaskShape& shape) {
   double length = 0.0;
   for (std::int32_t k = 0; k < PieceCount(shape); ++k) {
-    const ShapePiece p = PieceOf(shape, k);
-    length +=
-        p.straight ? std::hypot(p.p3.x - p.p0.x, p.p3.y - p.p0.y) : CubicArcLength(p).length();
+    length += PieceLength(PieceOf(shape, k));
   }
   return length;
 }

@@ -17,8 +17,11 @@ struct ShapeBox {
 // The shape needs a vertex.
 ShapeBox BoundsOf(const MaskShape& shape);
 
-// The arc length of the whole shape in its own units, measured as the host measures each
-// piece when it serves the path.
+// The arc length of one piece as the host serves it: a straight piece's correctly rounded
+// distance (as the core's straight segments measure it), a curve's arc-length table.
+double PieceLength(const ShapePiece& piece);
+
+// The arc length of the whole shape in its own units: the sum of its pieces'.
 double LengthOf(const MaskShape& shape);
 
 // Whether no point of the shape comes within a pixel of a width x height picture, so that

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "geometry/walkable_length.h"
 #include "minihost/shapes/curve_reach.h"
 
 namespace boxwander::shapes {
@@ -154,7 +155,7 @@ bool ShapePath::reachableSteps(std::int32_t segment, SegmentPrep prep, std::int3
                                std::int32_t height, std::vector<minihost::StepRun>& runs) {
   runs.clear();
   double length = 0.0;
-  if (segmentLength(segment, prep, length) != kErrNone || !minihost::Walkable(length)) {
+  if (segmentLength(segment, prep, length) != kErrNone || !Walkable(length)) {
     return false;
   }
   Preparation* preparation = find(segment, prep);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/common/forwarding_path.h"
 #include "tests/common/module_host.h"
 
 namespace boxwander::minihost {
@@ -14,26 +15,16 @@ namespace {
 using test::kMaskId;
 
 // The test path, counting the evaluations that reach it; at the `at`-th one it runs `hook`.
-class WatchedPath final : public MaskPath {
+class WatchedPath final : public test::ForwardingPath {
  public:
-  explicit WatchedPath(std::shared_ptr<MaskPath> path) : path_(std::move(path)) {}
-  ErrorCode segmentCount(std::int32_t& count) override { return path_->segmentCount(count); }
-  ErrorCode prepareSegment(std::int32_t segment, std::int32_t frequency,
-                           SegmentPrep& prep) override {
-    return path_->prepareSegment(segment, frequency, prep);
-  }
-  ErrorCode segmentLength(std::int32_t segment, SegmentPrep prep, double& length) override {
-    return path_->segmentLength(segment, prep, length);
-  }
+  explicit WatchedPath(std::shared_ptr<MaskPath> path)
+      : ForwardingPath(*path), path_(std::move(path)) {}
   ErrorCode evaluateAt(std::int32_t segment, SegmentPrep prep, double t,
                        PathPoint& point) override {
     if (++evaluations == at && hook) {
       hook();
     }
-    return path_->evaluateAt(segment, prep, t, point);
-  }
-  ErrorCode releaseSegment(std::int32_t segment, SegmentPrep prep) override {
-    return path_->releaseSegment(segment, prep);
+    return ForwardingPath::evaluateAt(segment, prep, t, point);
   }
 
   std::int64_t evaluations = 0;

@@ -14,6 +14,7 @@
 #include "minihost/path_store.h"
 #include "minihost/shapes/shape_path.h"
 #include "tests/common/circle_shape.h"
+#include "tests/common/forwarding_path.h"
 
 namespace boxwander::minihost {
 namespace {
@@ -173,24 +174,9 @@ TEST(ReachServedPath, KeepsEveryStepThatLandsInThePicture) {
 // A segment the walk cannot step along exactly, or whose source cannot tell its reach, is
 // served as it is.
 TEST(ReachServedPath, ServesAsItIsWhatItCannotBound) {
-  struct CannotTell final : MaskPath {
-    StraightSegmentPath inner{{{1e9, 5, -1e9, 5}}};
-    ErrorCode segmentCount(std::int32_t& c) override { return inner.segmentCount(c); }
-    ErrorCode prepareSegment(std::int32_t s, std::int32_t f, SegmentPrep& p) override {
-      return inner.prepareSegment(s, f, p);
-    }
-    ErrorCode segmentLength(std::int32_t s, SegmentPrep p, double& l) override {
-      return inner.segmentLength(s, p, l);
-    }
-    ErrorCode evaluateAt(std::int32_t s, SegmentPrep p, double t, PathPoint& pt) override {
-      return inner.evaluateAt(s, p, t, pt);
-    }
-    ErrorCode releaseSegment(std::int32_t s, SegmentPrep p) override {
-      return inner.releaseSegment(s, p);
-    }
-  };
+  StraightSegmentPath farLine({{1e9, 5, -1e9, 5}});
   const std::shared_ptr<MaskPath> sources[] = {
-      std::make_shared<CannotTell>(),
+      std::make_shared<test::ForwardingPath>(farLine),  // cannot tell its reach
       std::make_shared<shapes::ShapePath>(Line(9e15, 5, -9e15, 5)),
       std::make_shared<shapes::ShapePath>(Swing(0, 60, 200, 60, 9e15, -60)),
   };

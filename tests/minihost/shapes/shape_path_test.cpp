@@ -13,6 +13,7 @@
 #include "minihost/shapes/cubic_arc_length.h"
 #include "minihost/shapes/mask_shape.h"
 #include "minihost/shapes/shape_path.h"
+#include "tests/common/forwarding_path.h"
 
 namespace boxwander::shapes {
 namespace {
@@ -251,27 +252,14 @@ TEST(ShapePath, ScalingForDownsamplingScalesLengthsAndPoints) {
 }
 
 // The same path, but unable to tell where its segments can reach the image.
-class CannotTell final : public MaskPath {
+class CannotTell final : public test::ForwardingPath {
  public:
-  explicit CannotTell(MaskPath& inner) : inner_(inner) {}
-  ErrorCode segmentCount(std::int32_t& count) override { return inner_.segmentCount(count); }
-  ErrorCode prepareSegment(std::int32_t s, std::int32_t f, SegmentPrep& prep) override {
-    return inner_.prepareSegment(s, f, prep);
-  }
-  ErrorCode segmentLength(std::int32_t s, SegmentPrep prep, double& length) override {
-    return inner_.segmentLength(s, prep, length);
-  }
+  using ForwardingPath::ForwardingPath;
   ErrorCode evaluateAt(std::int32_t s, SegmentPrep prep, double t, PathPoint& p) override {
     ++evaluations;
-    return inner_.evaluateAt(s, prep, t, p);
-  }
-  ErrorCode releaseSegment(std::int32_t s, SegmentPrep prep) override {
-    return inner_.releaseSegment(s, prep);
+    return ForwardingPath::evaluateAt(s, prep, t, p);
   }
   std::int64_t evaluations = 0;
-
- private:
-  MaskPath& inner_;
 };
 
 std::vector<RectRecord> ChainOf(MaskPath& path, std::int32_t w, std::int32_t h) {
@@ -332,23 +320,9 @@ TEST(ShapePath, FarAwayCurveCostsItsVisiblePart) {
   shape.vertices = {{{1e9, 5.0}, {}, {-3e8, 40.0}}, {{-1e9, 25.0}, {3e8, -40.0}, {}}};
   ShapePath path(shape);
   CannotTell counting(path);
-  struct Reaching final : MaskPath {
-    CannotTell& inner;
+  struct Reaching final : test::ForwardingPath {
     ShapePath& shape;
-    Reaching(CannotTell& i, ShapePath& s) : inner(i), shape(s) {}
-    ErrorCode segmentCount(std::int32_t& c) override { return inner.segmentCount(c); }
-    ErrorCode prepareSegment(std::int32_t s, std::int32_t f, SegmentPrep& p) override {
-      return inner.prepareSegment(s, f, p);
-    }
-    ErrorCode segmentLength(std::int32_t s, SegmentPrep p, double& l) override {
-      return inner.segmentLength(s, p, l);
-    }
-    ErrorCode evaluateAt(std::int32_t s, SegmentPrep p, double t, PathPoint& pt) override {
-      return inner.evaluateAt(s, p, t, pt);
-    }
-    ErrorCode releaseSegment(std::int32_t s, SegmentPrep p) override {
-      return inner.releaseSegment(s, p);
-    }
+    Reaching(CannotTell& i, ShapePath& s) : ForwardingPath(i), shape(s) {}
     bool reachableStretch(std::int32_t s, SegmentPrep p, std::int32_t w, std::int32_t h,
                           ArcStretch& st) override {
       return shape.reachableStretch(s, p, w, h, st);
