@@ -55,6 +55,7 @@ void Convert(const Image& image, std::string& out, DisplayView view, std::int64_
   if constexpr (std::is_same_v<P, Pixel8>) {
     // Alpha, red, green, blue to red, green, blue, alpha: one rotation of the 32-bit word,
     // which the compiler does many pixels at a time.
+    static_assert(std::endian::native == std::endian::little, "the rotation reads bytes in order");
     for (std::int64_t i = first; i < end; ++i) {
       std::uint32_t word;
       std::memcpy(&word, in + i, 4);

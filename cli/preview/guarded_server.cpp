@@ -121,24 +121,24 @@ class GuardedStream final : public httplib::Stream {
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      ip = Address(address);
-      port = PortOf(address);
-    }
+    endpoint(::getpeername, ip, port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      ip = Address(address);
-      port = PortOf(address);
-    }
+    endpoint(::getsockname, ip, port);
   }
   socket_t socket() const override { return sock_; }
 
  private:
+  // The address and port getpeername or getsockname gives for the socket.
+  void endpoint(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      ip = Address(address);
+      port = PortOf(address);
+    }
+  }
+
   Clock::time_point writeDeadline() const {
     return answering_ ? answerDeadline_ : Clock::now() + limits_.answerDeadline;
   }
