@@ -1,4 +1,4 @@
-#include "tests/common/module_host.h"
+#include "validate/scene.h"
 
 #include <cmath>
 #include <type_traits>
@@ -6,7 +6,7 @@
 #include "minihost/control_value.h"
 #include "render/control_fields.h"
 
-namespace boxwander::test {
+namespace boxwander::validate {
 namespace {
 
 // One pixel of the test picture: every channel varies, alpha included; in float some colour
@@ -48,8 +48,8 @@ void SetControls(Host& host, const ControlValues& c) {
   }
 }
 
-std::unique_ptr<Host> ReadyHost() {
-  auto host = std::make_unique<Host>(BOXWANDER_MODULE_PATH);
+std::unique_ptr<Host> ReadyHost(const std::string& modulePath) {
+  auto host = std::make_unique<Host>(modulePath);
   host->setup();
   return host;
 }
@@ -99,4 +99,4 @@ World MarkedWorld(PixelFormat format, std::int32_t width, std::int32_t height,
   return w;
 }
 
-}  // namespace boxwander::test
+}  // namespace boxwander::validate
