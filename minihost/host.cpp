@@ -365,10 +365,12 @@ Frame Host::render(const World& input, const RenderOptions& options) {
   }
 
   if (const auto diff = FirstDifference(ctx.input, input)) {
-    ledger_.misbehaviour("the input layer was written: " + *diff);
+    f.inputWritten = "the input layer was written: " + *diff;
+    ledger_.misbehaviour(*f.inputWritten);
   }
   if (const auto damage = ctx.input.damage()) {
     ledger_.misbehaviour("input world: " + *damage);
+    f.inputWritten = f.inputWritten.value_or("input world: " + *damage);
   }
   if (const auto damage = f.output.damage()) {
     ledger_.misbehaviour("output world: " + *damage);

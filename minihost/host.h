@@ -104,7 +104,10 @@ struct Frame {
   std::vector<ProgressCall> progress;
   bool preRenderDataReleased = false;  // the release routine freed the record
   bool interrupted = false;            // the host answered a call with PF_Interrupt_CANCEL
-  Audit audit;                         // the books right after the frame
+  // The first change the module made to the input it was handed (a pixel, the padding or
+  // the guard bytes), also recorded as misbehaviour.
+  std::optional<std::string> inputWritten;
+  Audit audit;  // the books right after the frame
 };
 
 // Where the host stands in the effect's life.

@@ -32,6 +32,8 @@ int SweepSamples(int level) {
 void Sweep(Host& host, const SweepPlan& plan,
            const std::function<void(const SweepRender&)>& judge) {
   host.paths().set(kMaskId, TestPath(kLayerWidth, kLayerHeight));
+  ControlValues base = DrawingControls();
+  base.max_width = 10;  // a chain of some dozen rectangles on the small layer
   for (const PixelFormat format : plan.depths) {
     for (const std::uint32_t n : plan.downsamplings) {
       const World input = TestPicture(format, Scaled(kLayerWidth, n), Scaled(kLayerHeight, n), 0);
@@ -39,7 +41,7 @@ void Sweep(Host& host, const SweepPlan& plan,
       options.downsampleX = options.downsampleY = PF_RationalScale{1, n};
       options.outputPadding = kOutputPadding;
       for (const ControlSetting& setting : plan.settings) {
-        SetControls(host, DrawingControls());
+        SetControls(host, base);
         for (const auto& [index, value] : setting.values) {
           host.params().set(index, value);
         }

@@ -34,9 +34,9 @@ struct SweepRender {
   std::function<minihost::Frame()> render;
 };
 
-// Every setting of the plan over the controls of DrawingControls(), so that what a setting
-// leaves alone draws a chain. Output rows carry padding, which the sweep's judges do not
-// read: the buffer checks judge what lies outside the picture.
+// Every setting of the plan over the controls of DrawingControls() with narrower
+// rectangles, so that what a setting leaves alone draws a chain. Output rows carry padding, which
+// the sweep's judges do not read: the buffer checks judge what lies outside the picture.
 void Sweep(Host& host, const SweepPlan& plan, const std::function<void(const SweepRender&)>& judge);
 
 }  // namespace boxwander::validate
