@@ -1,6 +1,7 @@
 #include "validate/control_points.h"
 
 #include <cstdio>
+#include <optional>
 #include <variant>
 
 namespace boxwander::validate {
@@ -51,24 +52,27 @@ struct Range {
   ParamValue minimum, maximum, dephault;
 };
 
-Range RangeOf(const PF_ParamDef& d, PF_PathID maskId) {
+// Nothing for a type the sweep does not know how to vary.
+std::optional<Range> RangeOf(const PF_ParamDef& d, PF_PathID maskId) {
   switch (d.param_type) {
     case PF_Param_SLIDER:
-      return {d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.dephault};
+      return Range{d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.dephault};
     case PF_Param_FIX_SLIDER:
-      return {d.u.fd.valid_min, d.u.fd.valid_max, d.u.fd.dephault};
+      return Range{d.u.fd.valid_min, d.u.fd.valid_max, d.u.fd.dephault};
     case PF_Param_FLOAT_SLIDER:
-      return {double{d.u.fs_d.valid_min}, double{d.u.fs_d.valid_max}, double{d.u.fs_d.dephault}};
+      return Range{double{d.u.fs_d.valid_min}, double{d.u.fs_d.valid_max},
+                   double{d.u.fs_d.dephault}};
     case PF_Param_POPUP:
-      return {std::int32_t{1}, std::int32_t{d.u.pd.num_choices}, std::int32_t{d.u.pd.dephault}};
+      return Range{std::int32_t{1}, std::int32_t{d.u.pd.num_choices},
+                   std::int32_t{d.u.pd.dephault}};
     case PF_Param_CHECKBOX:
-      return {std::int32_t{0}, std::int32_t{1}, std::int32_t{d.u.bd.dephault != 0}};
+      return Range{std::int32_t{0}, std::int32_t{1}, std::int32_t{d.u.bd.dephault != 0}};
     case PF_Param_COLOR:
-      return {PF_Pixel{0, 0, 0, 0}, PF_Pixel{255, 255, 255, 255}, d.u.cd.dephault};
+      return Range{PF_Pixel{0, 0, 0, 0}, PF_Pixel{255, 255, 255, 255}, d.u.cd.dephault};
     case PF_Param_PATH:
-      return {std::int32_t{0}, std::int32_t{maskId}, std::int32_t{d.u.path_d.dephault}};
+      return Range{std::int32_t{0}, std::int32_t{maskId}, std::int32_t{d.u.path_d.dephault}};
     default:
-      return {std::int32_t{0}, std::int32_t{0}, std::int32_t{0}};
+      return std::nullopt;
   }
 }
 
@@ -117,7 +121,11 @@ std::string DescribeValue(const ParamValue& value) {
 std::vector<ControlPoint> ControlPoints(const ParamStore& params, PF_ParamIndex index,
                                         PF_PathID maskId, int samples, std::mt19937_64& random) {
   const PF_ParamDef& d = params.def(index);
-  const Range r = RangeOf(d, maskId);
+  const std::optional<Range> range = RangeOf(d, maskId);
+  if (!range) {
+    return {};
+  }
+  const Range& r = *range;
   std::vector<ControlPoint> points{
       {index, "minimum", r.minimum}, {index, "maximum", r.maximum}, {index, "default", r.dephault}};
   for (int i = 0; i < samples; ++i) {
@@ -151,7 +159,10 @@ std::vector<ControlSetting> ControlsTogether(const ParamStore& params, PF_PathID
                                              int samples, int mixes, std::mt19937_64& random) {
   std::vector<std::vector<ControlPoint>> points;
   for (PF_ParamIndex i = 1; i <= params.count(); ++i) {
-    points.push_back(ControlPoints(params, i, maskId, samples, random));
+    std::vector<ControlPoint> ps = ControlPoints(params, i, maskId, samples, random);
+    if (!ps.empty()) {
+      points.push_back(std::move(ps));
+    }
   }
   // The mask stays chosen; every other control takes the point pick() gives.
   const auto together = [&](std::string name, bool listValues, const auto& pick) {
