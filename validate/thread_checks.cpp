@@ -77,6 +77,8 @@ std::optional<std::string> OnOwnThread(const std::function<void()>& body) {
   return error;
 }
 
+// Every host loads the same module file, which the system loads once: the instances share
+// whatever global state the module keeps, as they do in the compositing host.
 void InstancesInParallel(CheckContext& ctx) {
   const int instances = ctx.level() < 7 ? 4 : 8;
   const int frames = ctx.level() < 7 ? 3 : 6;
