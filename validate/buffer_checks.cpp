@@ -14,13 +14,17 @@ using minihost::Frame;
 
 // The layer the mask is drawn over, and the part of it the host asks for (from its top left
 // corner, as the host hands the effect the input under its request). The output world is
-// the request, extraColumns wider: what lies right of the request there is the host's.
+// the request, extraColumns wider and extraRows taller: what lies right of and below the
+// request there is the host's. An output of another height than the input is refused by
+// the module (mismatched buffers), so it only shows whether anything was written all the
+// same.
 struct BufferScene {
   std::string name;
   std::int32_t layerWidth, layerHeight;
   std::int32_t width, height;  // the request, and the input the host hands over
   // Row padding in whole pixels: a host's rows hold whole pixels.
   std::int32_t inputPadding, outputPadding, extraColumns;
+  std::int32_t extraRows = 0;
 };
 
 std::int32_t Padding(std::mt19937_64& random) {
@@ -38,6 +42,8 @@ std::vector<BufferScene> Scenes(int level, std::mt19937_64& random) {
       {"output wider than the input 37 x 23", 37, 23, 37, 23, 1, 2, 6},
       {"request 31 x 19 of a 75 x 47 layer", 75, 47, 31, 19, 0, 1, 0},
       {"request 31 x 19 of a 75 x 47 layer, output wider", 75, 47, 31, 19, 3, 1, 3},
+      {"output taller than the input 37 x 23", 37, 23, 37, 23, 0, 1, 0, 2},
+      {"output wider and taller than the input 37 x 23", 37, 23, 37, 23, 1, 0, 2, 1},
   };
   // Seeded sizes at the thorough levels.
   for (int i = 0; i < 2 * (level - 4); ++i) {
@@ -75,10 +81,10 @@ void RenderScenes(CheckContext& ctx, const std::function<void(const SceneRender&
       for (const PixelFormat format : kAllDepths) {
         const std::int32_t pixel = BytesPerPixel(format);
         const World input = TestPicture(format, s.width, s.height, s.inputPadding * pixel);
-        const World before =
-            MarkedWorld(format, s.width + s.extraColumns, s.height, s.outputPadding * pixel);
+        const World before = MarkedWorld(format, s.width + s.extraColumns, s.height + s.extraRows,
+                                         s.outputPadding * pixel);
         for (const std::int32_t onOriginal : {1, 0}) {
-          if (onOriginal == 0 && s.extraColumns != 0) {
+          if (onOriginal == 0 && (s.extraColumns != 0 || s.extraRows != 0)) {
             continue;
           }
           ControlValues controls = DrawingControls();
@@ -122,7 +128,7 @@ void InputUnchanged(CheckContext& ctx) {
 void OddSizesRender(CheckContext& ctx) {
   Findings findings(ctx);
   RenderScenes(ctx, [&](const SceneRender& r) {
-    if (r.frame.err != PF_Err_NONE) {
+    if (r.scene.extraRows == 0 && r.frame.err != PF_Err_NONE) {
       findings.fail(r.where, "the render to succeed (0)",
                     "it returned " + std::to_string(r.frame.err));
     }
