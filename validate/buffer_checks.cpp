@@ -1,5 +1,5 @@
 // Odd buffers as a host may hand them over: one pixel, odd widths, padded rows, an output
-// wider than the input, a request that covers only part of the layer. The module writes
+// wider than the input, a request smaller than the layer. The module writes
 // nothing outside the request, leaves its input alone, and renders them all.
 #include <random>
 
@@ -12,7 +12,7 @@ namespace {
 
 using minihost::Frame;
 
-// The layer the mask is drawn over, and the part of it the host asks for (from its top left
+// The layer the mask is drawn over, and the rectangle of it the host asks for (from its top left
 // corner, as the host hands the effect the input under its request). The output world is
 // the request, extraColumns wider and extraRows taller: what lies right of and below the
 // request there is the host's. An output of another height than the input is refused by
@@ -49,9 +49,9 @@ std::vector<BufferScene> Scenes(int level, std::mt19937_64& random) {
   for (int i = 0; i < 2 * (level - 4); ++i) {
     const auto w = static_cast<std::int32_t>(1 + random() % 64);
     const auto h = static_cast<std::int32_t>(1 + random() % 64);
-    const auto part = static_cast<std::int32_t>(random() % 2);
-    const std::int32_t width = part != 0 ? 1 + w / 2 : w;
-    const std::int32_t height = part != 0 ? 1 + h / 2 : h;
+    const auto cropped = static_cast<std::int32_t>(random() % 2);
+    const std::int32_t width = cropped != 0 ? 1 + w / 2 : w;
+    const std::int32_t height = cropped != 0 ? 1 + h / 2 : h;
     const auto extra = static_cast<std::int32_t>(random() % 4);
     scenes.push_back({"seeded " + std::to_string(width) + " x " + std::to_string(height) + " of " +
                           std::to_string(w) + " x " + std::to_string(h),

@@ -19,13 +19,13 @@ constexpr std::int32_t kWidth = 321;
 constexpr std::int32_t kHeight = 181;
 
 // One frame an instance renders: its depth and the controls that make it its own.
-struct FrameSpec {
+struct PlannedFrame {
   std::string name;
   PixelFormat format;
   ControlValues controls;
 };
 
-FrameSpec Spec(int instance, int frame) {
+PlannedFrame Planned(int instance, int frame) {
   ControlValues c = DrawingControls();
   c.seed = instance * 7 + frame;
   c.time_fixed = (1 + (14 + 11 * frame + 7 * instance) % 99) << 16;
@@ -43,10 +43,10 @@ struct Rendered {
   World output;
 };
 
-Rendered RenderSpec(Host& host, const FrameSpec& spec) {
+Rendered RenderPlanned(Host& host, const PlannedFrame& planned) {
   host.paths().set(kMaskId, TestPath(kWidth, kHeight));
-  SetControls(host, spec.controls);
-  const Frame f = host.render(TestPicture(spec.format, kWidth, kHeight, 0));
+  SetControls(host, planned.controls);
+  const Frame f = host.render(TestPicture(planned.format, kWidth, kHeight, 0));
   return {f.err, f.output};
 }
 
@@ -88,7 +88,7 @@ void InstancesInParallel(CheckContext& ctx) {
     std::vector<std::vector<Rendered>> expected(static_cast<std::size_t>(instances));
     for (int i = 0; i < instances; ++i) {
       for (int k = 0; k < frames; ++k) {
-        expected[static_cast<std::size_t>(i)].push_back(RenderSpec(alone, Spec(i, k)));
+        expected[static_cast<std::size_t>(i)].push_back(RenderPlanned(alone, Planned(i, k)));
       }
     }
     std::vector<std::vector<Rendered>> got(static_cast<std::size_t>(instances));
@@ -105,7 +105,7 @@ void InstancesInParallel(CheckContext& ctx) {
           arrived = true;
           start.arrive_and_wait();
           for (int k = 0; k < frames; ++k) {
-            got[slot].push_back(RenderSpec(*host, Spec(i, k)));
+            got[slot].push_back(RenderPlanned(*host, Planned(i, k)));
           }
         } catch (const std::exception& e) {
           errors[slot] = e.what();
@@ -126,7 +126,7 @@ void InstancesInParallel(CheckContext& ctx) {
         continue;
       }
       for (std::size_t k = 0; k < got[i].size(); ++k) {
-        Compare(findings, Spec(static_cast<int>(i), static_cast<int>(k)).name, expected[i][k],
+        Compare(findings, Planned(static_cast<int>(i), static_cast<int>(k)).name, expected[i][k],
                 got[i][k]);
       }
     }
@@ -139,16 +139,16 @@ void OtherThread(CheckContext& ctx) {
   Findings findings(ctx);
   WithReadyHost(ctx, [&](Host& here) {
     for (int k = 0; k < 3; ++k) {
-      const FrameSpec spec = Spec(1, k);
-      const Rendered expected = RenderSpec(here, spec);
+      const PlannedFrame planned = Planned(1, k);
+      const Rendered expected = RenderPlanned(here, planned);
       // Set up on this thread, rendered on two others in turn.
       const std::unique_ptr<Host> moved = ReadyHost(ctx.modulePath());
       for (const char* which : {"a second thread", "a third thread"}) {
         Rendered got;
-        if (const auto error = OnOwnThread([&] { got = RenderSpec(*moved, spec); })) {
-          findings.fail(spec.name + ", on " + which, "the frame rendered", *error);
+        if (const auto error = OnOwnThread([&] { got = RenderPlanned(*moved, planned); })) {
+          findings.fail(planned.name + ", on " + which, "the frame rendered", *error);
         } else {
-          Compare(findings, spec.name + ", rendered on " + which, expected, got);
+          Compare(findings, planned.name + ", rendered on " + which, expected, got);
         }
       }
     }
