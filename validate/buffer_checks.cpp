@@ -1,6 +1,6 @@
 // Odd buffers as a host may hand them over: one pixel, odd widths, padded rows, an output
-// wider than the input, a request smaller than the layer. The module writes
-// nothing outside the request, leaves its input alone, and renders them all.
+// wider than the input, a request smaller than the layer. The module writes nothing outside
+// the request, leaves its input alone, and renders them all.
 #include <random>
 
 #include "validate/check.h"
@@ -12,9 +12,9 @@ namespace {
 
 using minihost::Frame;
 
-// The layer the mask is drawn over, and the rectangle of it the host asks for (from its top left
-// corner, as the host hands the effect the input under its request). The output world is
-// the request, extraColumns wider and extraRows taller: what lies right of and below the
+// The layer the mask is drawn over, and the rectangle of it the host asks for (from its top
+// left corner, as the host hands the effect the input under its request). The output world
+// is the request, extraColumns wider and extraRows taller: what lies right of and below the
 // request there is the host's. An output of another height than the input is refused by
 // the module (mismatched buffers), so it only shows whether anything was written all the
 // same.
