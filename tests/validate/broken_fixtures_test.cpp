@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -258,6 +259,49 @@ TEST(BrokenErrorForUnknownSelector, AnswersOnlyUnknownSelectorsWithAnError) {
       EXPECT_EQ(broken->command(c.cmd).err, PF_Err_NONE);
     } else {
       EXPECT_NE(broken->command(c.cmd).err, PF_Err_NONE);
+    }
+  }
+}
+
+// One host failure at a time, at a few call numbers of each operation a frame calls: every
+// broken module answers as the effect does and holds what it holds, but for the failures
+// its own fault is about (a pixel checkout that the broken one ignores). The fault checks
+// judge exactly this, so a broken module meant for another check must pass them.
+TEST(BrokenModules, AnswerEveryHostFailureInAFrameAsTheEffectDoes) {
+  auto baseline = DrawingHost(BOXWANDER_MODULE_PATH);
+  std::array<std::int64_t, minihost::kHostOpCount> before{};
+  for (std::size_t i = 0; i < minihost::kHostOpCount; ++i) {
+    before[i] = baseline->faults().calls(static_cast<HostOp>(i));
+  }
+  Render(*baseline);
+  for (std::size_t i = 0; i < minihost::kHostOpCount; ++i) {
+    const auto op = static_cast<HostOp>(i);
+    const std::int64_t calls = baseline->faults().calls(op) - before[i];
+    for (const std::int64_t nth : std::set<std::int64_t>{1, 2, calls / 2, calls - 1, calls}) {
+      if (nth < 1 || nth > calls) {
+        continue;
+      }
+      auto real = DrawingHost(BOXWANDER_MODULE_PATH);
+      real->faults().failAt(op, nth, kErrInternalStructDamaged);
+      const Frame expected = Render(*real);
+      for (const Broken& broken :
+           {kLeakHandle, kIgnoreFailedCheckout, kWriteOutsideRequest, kErrorForUnknownSelector}) {
+        if (broken.path == kIgnoreFailedCheckout.path &&
+            (op == HostOp::kCheckoutLayerPixels || op == HostOp::kCheckoutOutput)) {
+          continue;
+        }
+        SCOPED_TRACE(std::string(broken.name) + ", " + minihost::HostOpName(op) + " call " +
+                     std::to_string(nth));
+        auto host = DrawingHost(broken.path);
+        host->faults().failAt(op, nth, kErrInternalStructDamaged);
+        const Frame f = Render(*host);
+        EXPECT_EQ(f.err, expected.err);
+        const auto message = [](const Frame& frame) {
+          return frame.render ? frame.render->message : frame.preRender.message;
+        };
+        EXPECT_EQ(message(f), message(expected));
+        EXPECT_EQ(f.audit.balanced(), expected.audit.balanced()) << f.audit.report();
+      }
     }
   }
 }
