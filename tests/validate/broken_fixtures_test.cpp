@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -32,6 +33,10 @@ struct Broken {
   const char* path;
   const char* check;  // the one check that must fail
 };
+
+void PrintTo(const Broken& broken, std::ostream* os) {
+  *os << broken.name;
+}
 
 const Broken kLeakHandle{"LeakHandle", BROKEN_LeakHandle_PATH, "render-books-balance"};
 const Broken kIgnoreFailedCheckout{"IgnoreFailedCheckout", BROKEN_IgnoreFailedCheckout_PATH,
