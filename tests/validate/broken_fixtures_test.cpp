@@ -11,6 +11,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "minihost/world.h"
 #include "tests/common/module_host.h"
@@ -307,6 +309,34 @@ TEST(BrokenModules, AnswerEveryHostFailureInAFrameAsTheEffectDoes) {
         EXPECT_EQ(message(f), message(expected));
         EXPECT_EQ(f.audit.balanced(), expected.audit.balanced()) << f.audit.report();
       }
+    }
+  }
+}
+
+// The thread checks render several instances at once: what a broken module keeps of the
+// frame under way is its thread's own, so each thread's picture is the one-thread picture.
+TEST(BrokenModules, RenderFromSeveralThreadsAsFromOne) {
+  RenderOptions options;
+  options.output = MarkedWorld(PixelFormat::k16, kW + 2, kH);
+  for (const Broken& broken :
+       {kLeakHandle, kIgnoreFailedCheckout, kWriteOutsideRequest, kErrorForUnknownSelector}) {
+    SCOPED_TRACE(broken.name);
+    const std::string path = broken.path;
+    const World alone = Render(*DrawingHost(path), PixelFormat::k16, options).output;
+    std::vector<World> outputs(3);
+    {
+      std::vector<std::jthread> threads;
+      for (World& output : outputs) {
+        threads.emplace_back([&output, &path, &options] {
+          auto host = DrawingHost(path);
+          for (int frame = 0; frame < 4; ++frame) {
+            output = Render(*host, PixelFormat::k16, options).output;
+          }
+        });
+      }
+    }
+    for (const World& output : outputs) {
+      EXPECT_EQ(FirstDifference(output, alone), std::nullopt);
     }
   }
 }
