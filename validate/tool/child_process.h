@@ -23,7 +23,7 @@ struct ChildRun {
 // at most `timeLimitSeconds` for it to end; past that it is killed and reported kTimedOut.
 ChildRun RunChild(const std::vector<std::string>& args, double timeLimitSeconds);
 
-// How the program ended, in words: "exited with status 3", "killed by signal 6 (Aborted)".
+// How the program ended, in words: "exited with status 3", "was killed by signal 6 (Aborted)".
 std::string DescribeEnd(const ChildRun& run);
 
 // This program's own file, to start it again.

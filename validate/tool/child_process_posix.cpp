@@ -114,10 +114,10 @@ std::string DescribeEnd(const ChildRun& run) {
     case ChildRun::End::kExited:
       return "exited with status " + std::to_string(run.code);
     case ChildRun::End::kSignalled:
-      return "killed by signal " + std::to_string(run.code) + " (" +
+      return "was killed by signal " + std::to_string(run.code) + " (" +
              strsignal(static_cast<int>(run.code)) + ")";
     case ChildRun::End::kTimedOut:
-      return "killed at its time limit";
+      return "was killed at its time limit";
     case ChildRun::End::kNotStarted:
       break;
   }

@@ -139,9 +139,9 @@ std::string DescribeEnd(const ChildRun& run) {
       }
       return "exited with status " + std::to_string(run.code);
     case ChildRun::End::kSignalled:
-      return "killed by signal " + std::to_string(run.code);
+      return "was killed by signal " + std::to_string(run.code);
     case ChildRun::End::kTimedOut:
-      return "killed at its time limit";
+      return "was killed at its time limit";
     case ChildRun::End::kNotStarted:
       break;
   }

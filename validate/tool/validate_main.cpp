@@ -60,12 +60,10 @@ int RunValidate(const ValidateArguments& arguments, const FrontEnd& frontEnd,
     return 0;
   }
   chosen = ChecksAtLevel(chosen, arguments.level);
-  if (chosen.empty()) {
-    return CannotRun(frontEnd,
-                     "no check " +
-                         (arguments.only.empty() ? std::string()
-                                                 : "matches --only " + arguments.only + " and ") +
-                         "runs at level " + std::to_string(arguments.level) + " (see --list)");
+  // A pattern that matches nothing is a typo; a level below every check just runs none.
+  if (chosen.empty() && !arguments.only.empty()) {
+    return CannotRun(frontEnd, "no check matches --only " + arguments.only + " at level " +
+                                   std::to_string(arguments.level) + " (see --list)");
   }
 
   RunSettings settings;
