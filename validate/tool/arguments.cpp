@@ -5,6 +5,8 @@
 namespace boxwander::validate {
 
 void AddValidateOptions(CLI::App& app, ValidateArguments& a) {
+  // A path such as /plugins/Boxwander.aex is the module, never a Windows-style option.
+  app.allow_windows_style_options(false);
   app.add_option("module", a.module, "Effect module (default: the one beside this program)");
   app.add_option("--level", a.level,
                  "1 (cheap checks only) to 10 (every check, most thorough); default 5")

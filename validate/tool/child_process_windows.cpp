@@ -55,6 +55,9 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
 
 ChildRun RunChild(const std::vector<std::string>& args, double timeLimitSeconds) {
   ChildRun run;
+  // A crash must end the child, not wait on a dialog nobody answers: the child inherits
+  // this error mode.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
