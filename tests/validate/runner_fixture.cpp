@@ -1,6 +1,7 @@
 // A validator whose checks pass, fail, skip, crash and hang on purpose, built with the same
 // front end as boxwander-validate, for the runner's tests.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,11 @@ std::vector<Check> FixtureChecks() {
        }},
       {"fixture-skips", "Cannot run here.", 1, 30,
        [](CheckContext& c) { c.skip("the module declares no float support"); }},
-      {"fixture-aborts", "Aborts the process.", 2, 30, [](CheckContext&) { std::abort(); }},
+      {"fixture-aborts", "Aborts the process.", 2, 30,
+       [](CheckContext&) {
+         std::fputs("the module wrote this before it aborted\n", stderr);
+         std::abort();
+       }},
       {"fixture-exits", "Ends its process before handing back a result.", 2, 30,
        [](CheckContext&) { std::_Exit(0); }},
       {"fixture-throws", "Stops with an exception.", 3, 30,

@@ -128,6 +128,13 @@ CheckResult RunInChild(const Check& check, const RunSettings& settings) {
   result.reason = run.end == ChildRun::End::kTimedOut
                       ? "no result within " + Seconds(limit) + " s (killed)"
                       : "its process " + DescribeEnd(run) + " without a result";
+  // A sanitizer's report starts with the line that says what went wrong, and ends far below.
+  const std::size_t report = run.output.find("ERROR: AddressSanitizer");
+  if (report != std::string::npos) {
+    const std::size_t end = run.output.find('\n', report);
+    result.notes.push_back("output: " +
+                           run.output.substr(report, std::min<std::size_t>(end - report, 300)));
+  }
   for (std::string& line : LastLines(run.output, 5))
     result.notes.push_back("output: " + line);
   return result;
