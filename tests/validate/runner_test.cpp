@@ -90,20 +90,28 @@ TEST(ValidateRunner, EachCheckInAChildEndsAsItShould) {
   }
 }
 
-TEST(ValidateRunner, ReplayLineRunsTheFailedCheckAloneWithItsSeedAndLevel) {
-  const Ran ran = Fixture({"--only", "^fixture-(fails|passes)$", "--seed", "123", "--level", "6"});
+// The replay line, as a shell runs it, runs the failed check alone with the same seed and
+// level, whatever the module's path holds.
+TEST_F(ValidateRunnerFiles, ReplayLineRunsTheFailedCheckAloneWithItsSeedAndLevel) {
+  const std::string module = path("plug-ins folder/Boxwander's copy.so");
+  std::filesystem::create_directories(path("plug-ins folder"));
+  std::filesystem::copy_file(BOXWANDER_MODULE_PATH, module);
+  const Ran ran = RunProgram({RUNNER_FIXTURE, module, "--only", "^fixture-(fails|passes)$",
+                              "--seed", "123", "--level", "6"});
   ASSERT_EQ(ran.status, 1) << ran.out;
-  const std::string replay = std::string("validate_runner_fixture ") + BOXWANDER_MODULE_PATH +
-                             " --only '^fixture-fails$' --seed 123 --level 6";
+  const std::string quoted = "'" + path("plug-ins folder/Boxwander'\\''s copy.so") + "'";
+  const std::string replay =
+      "validate_runner_fixture " + quoted + " --only '^fixture-fails$' --seed 123 --level 6";
   ASSERT_NE(ran.out.find("         replay: " + replay + "\n"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("at level 6, seed 123: 2 checks"), std::string::npos) << ran.out;
 
-  // The line, as a shell runs it, runs that check alone and finds the same.
   const std::string command =
       std::string(RUNNER_FIXTURE) + replay.substr(std::string("validate_runner_fixture").size());
   const Ran again = RunProgram({"/bin/sh", "-c", command});
   EXPECT_EQ(again.status, 1) << again.out;
-  EXPECT_NE(again.out.find("at level 6, seed 123: 1 check\n"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Validating " + module + " at level 6, seed 123: 1 check\n"),
+            std::string::npos)
+      << again.out;
   EXPECT_NE(again.out.find("pixel (0, 0) changed"), std::string::npos) << again.out;
 }
 
