@@ -4,8 +4,12 @@
 // needs to run each check in a process of its own. One file per platform implements it
 // (POSIX spawn and waitpid; CreateProcessW and WaitForSingleObject).
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "common/truncate.h"
 
 namespace boxwander::validate {
 
@@ -22,6 +26,11 @@ struct ChildRun {
 // Starts args[0] with args (UTF-8), stdin empty, stdout and stderr into one pipe, and waits
 // at most `timeLimitSeconds` for it to end; past that it is killed and reported kTimedOut.
 ChildRun RunChild(const std::vector<std::string>& args, double timeLimitSeconds);
+
+// A time limit in whole milliseconds, rounded up (at most about 24 days).
+inline std::int32_t LimitMilliseconds(double seconds) noexcept {
+  return TruncateToInt32(std::ceil(seconds * 1000.0));
+}
 
 // How the program ended, in words: "exited with status 3", "was killed by signal 6 (Aborted)".
 std::string DescribeEnd(const ChildRun& run);

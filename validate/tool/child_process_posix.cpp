@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(left < 1000 ? left : 1000);
+  return left <= 0 ? 0 : SaturateToInt32(left < 1000 ? left : 1000);
 }
 
 // Reads the pipe until its end or the deadline; false at the deadline.

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <cmath>
 #include <cstdio>
 
 #include "validate/tool/child_process.h"
@@ -11,20 +10,23 @@ namespace {
 std::wstring Wide(const std::string& text) {
   if (text.empty())
     return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int n = MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), SaturateToInt32(static_cast<std::int64_t>(text.size())), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                      SaturateToInt32(static_cast<std::int64_t>(text.size())), wide.data(), n);
   return wide;
 }
 
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty())
     return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                    SaturateToInt32(static_cast<std::int64_t>(wide.size())),
+                                    nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                      SaturateToInt32(static_cast<std::int64_t>(wide.size())), text.data(), n,
                       nullptr, nullptr);
   return text;
 }
@@ -106,7 +108,7 @@ ChildRun RunChild(const std::vector<std::string>& args, double timeLimitSeconds)
            ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
       run.output.append(buffer, n);
   };
-  const ULONGLONG limit = static_cast<ULONGLONG>(std::ceil(timeLimitSeconds * 1000.0));
+  const ULONGLONG limit = static_cast<ULONGLONG>(LimitMilliseconds(timeLimitSeconds));
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     drain();
@@ -154,7 +156,9 @@ std::string DescribeEnd(const ChildRun& run) {
 std::string SelfPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(
+        nullptr, path.data(),
+        static_cast<DWORD>(SaturateToInt32(static_cast<std::int64_t>(path.size()))));
     if (n < path.size()) {
       path.resize(n);
       return Narrow(path);

@@ -1,7 +1,10 @@
 #include "validate/tool/report.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+
+#include "common/truncate.h"
 
 namespace boxwander::validate {
 namespace {
@@ -74,7 +77,7 @@ std::string SummaryLine(const std::vector<CheckResult>& results, double seconds,
   int warnings = 0;
   for (const CheckResult& r : results) {
     ++counts[static_cast<int>(r.outcome)];
-    warnings += static_cast<int>(r.warnings.size());
+    warnings += SaturateToInt32(static_cast<std::int64_t>(r.warnings.size()));
   }
   std::string line;
   for (Outcome o : {Outcome::kPassed, Outcome::kFailed, Outcome::kSkipped, Outcome::kCrashed})
