@@ -52,6 +52,7 @@ struct AloneCase {
   const char* id;
   long status;
   std::vector<std::string> shown;  // lines or parts of lines the report holds
+  std::vector<std::string> more = {};
 };
 
 TEST(ValidateRunner, EachCheckInAChildEndsAsItShould) {
@@ -79,10 +80,16 @@ TEST(ValidateRunner, EachCheckInAChildEndsAsItShould) {
        1,
        {"CRASHED  fixture-throws (", "stopped by an exception: the host refused the module"}},
       {"fixture-hangs", 1, {"CRASHED  fixture-hangs (", "no result within 0.5 s (killed)"}},
+      {"fixture-hangs",
+       1,
+       {"no result within 1.5 s (killed)"},
+       {"--level", "6", "--time-factor", "2.5"}},
   };
   for (const AloneCase& c : cases) {
     SCOPED_TRACE(c.id);
-    const Ran ran = Fixture({"--only", std::string("^") + c.id + "$", "--seed", "7"});
+    std::vector<std::string> args = {"--only", std::string("^") + c.id + "$", "--seed", "7"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Ran ran = Fixture(args);
     EXPECT_EQ(ran.status, c.status) << ran.out;
     for (const std::string& s : c.shown)
       EXPECT_NE(ran.out.find(s), std::string::npos) << "missing: " << s << "\nin:\n" << ran.out;

@@ -19,6 +19,10 @@ void AddValidateOptions(CLI::App& app, ValidateArguments& a) {
       },
       "Seed of every random choice; a failure prints the one to replay it (default: from the "
       "clock)");
+  app.add_option("--time-factor", a.timeFactor,
+                 "Multiply every check's time limit by this, for a slow machine, a sanitizer "
+                 "build or an emulator (default 1)")
+      ->check(CLI::Range(0.01, 1000.0));
   app.add_option("--only", a.only, "Run only the checks whose id matches this regular expression");
   app.add_option("--json", a.json, "Also write the report as JSON to this file");
   app.add_flag("--in-process", a.inProcess,

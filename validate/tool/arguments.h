@@ -14,6 +14,7 @@ namespace boxwander::validate {
 struct ValidateArguments {
   std::string module;  // empty: the module beside the program
   int level = 5;
+  double timeFactor = 1;  // every check's time limit is multiplied by it
   std::uint64_t seed = 0;
   bool seedGiven = false;
   std::string only;  // a regular expression on the ids; empty: all

@@ -67,9 +67,10 @@ std::vector<Check> ChecksAtLevel(const std::vector<Check>& checks, int level) {
   return chosen;
 }
 
-double TimeLimitAt(const Check& check, int level) {
+double TimeLimitAt(const Check& check, const RunSettings& settings) {
   constexpr int kDefaultLevel = 5;
-  return check.timeLimitSeconds * std::max(1.0, static_cast<double>(level) / kDefaultLevel);
+  return check.timeLimitSeconds * settings.timeFactor *
+         std::max(1.0, static_cast<double>(settings.level) / kDefaultLevel);
 }
 
 std::string OnlyPattern(const std::string& id) {
@@ -110,7 +111,7 @@ std::vector<std::string> ChildArguments(const Check& check, const RunSettings& s
 }
 
 CheckResult RunInChild(const Check& check, const RunSettings& settings) {
-  const double limit = TimeLimitAt(check, settings.level);
+  const double limit = TimeLimitAt(check, settings);
   const auto start = Clock::now();
   const ChildRun run = RunChild(ChildArguments(check, settings), limit);
   CheckResult result;

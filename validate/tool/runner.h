@@ -17,6 +17,7 @@ struct RunSettings {
   std::string modulePath;
   std::uint64_t seed = 0;
   int level = 5;
+  double timeFactor = 1;  // scales every time limit
   // The program and leading arguments that start the validator again, such as
   // {"/usr/bin/boxwander", "validate"}; the module and the check's options follow.
   std::vector<std::string> childCommand;
@@ -28,9 +29,9 @@ inline constexpr char kResultMarker[] = "boxwander-validate-result ";
 // The checks that run at `level`: those whose level is at most it, in order.
 std::vector<Check> ChecksAtLevel(const std::vector<Check>& checks, int level);
 
-// How long a check may run at `level` before it counts as hung: its limit, longer at the
-// levels above the default, where checks do more.
-double TimeLimitAt(const Check& check, int level);
+// How long a check may run before it counts as hung: its limit, longer at the levels above
+// the default, where checks do more, times the settings' factor.
+double TimeLimitAt(const Check& check, const RunSettings& settings);
 
 // The --only pattern that selects this one check and no other.
 std::string OnlyPattern(const std::string& id);

@@ -68,6 +68,7 @@ int RunValidate(const ValidateArguments& arguments, const FrontEnd& frontEnd,
 
   RunSettings settings;
   settings.level = arguments.level;
+  settings.timeFactor = arguments.timeFactor;
   settings.seed = arguments.seedGiven ? arguments.seed : ClockSeed();
   settings.childCommand = frontEnd.childCommand;
   try {
