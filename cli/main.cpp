@@ -8,6 +8,7 @@
 #include "cli/info_command.h"
 #include "cli/preview/preview_command.h"
 #include "cli/render_command.h"
+#include "cli/validate_command.h"
 #include "minihost/frame_memory.h"
 
 namespace {
@@ -157,6 +158,13 @@ int main(int argc, char** argv) {
   preview->add_option("--max-pixels", p.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
   AddControlOptions(preview, p.controls, true, "");
 
+  boxwander::validate::ValidateArguments v;
+  CLI::App* validate =
+      app.add_subcommand("validate",
+                         "Check the module as a host would: lifecycle, failing host operations, "
+                         "controls at their limits, buffers, threads.");
+  boxwander::validate::AddValidateOptions(*validate, v);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -174,5 +182,7 @@ int main(int argc, char** argv) {
     return RunInfo(infoModule);
   if (*preview)
     return pv::RunPreview(p);
+  if (*validate)
+    return RunValidateCommand(v);
   return RunDemo(d);
 }

@@ -1,6 +1,7 @@
-# The release package: Boxwander-1.0-win64.zip with the module and its install note, by
-# `cmake --build --preset windows --target package`.
+# The release package: Boxwander-1.0-win64.zip with the module, the validator beside it and
+# the install note, by `cmake --build --preset windows --target package`.
 install(TARGETS boxwander LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(TARGETS boxwander_validate_program RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/INSTALL-windows.txt DESTINATION . RENAME INSTALL.txt)
 
 set(CPACK_GENERATOR ZIP)
