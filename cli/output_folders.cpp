@@ -44,9 +44,6 @@ void CheckOutputsWritable(const std::string& option, const std::string& pattern,
   std::set<fs::path> checked;
   for (std::int64_t f = frames.first; f <= frames.last; ++f) {
     const std::string name = FrameFileName(pattern, static_cast<std::int32_t>(f));
-    std::error_code error;
-    if (fs::is_directory(name, error))
-      throw CliError(option + " " + name + " is a folder");
     const fs::path folder = fs::path(name).parent_path();
     if (checked.insert(folder).second) {
       if (const std::string problem = FolderProblem(folder); !problem.empty())
