@@ -80,7 +80,9 @@ done
 first=$((10#$given_first))
 last=$((10#$given_last))
 ((first <= last)) || fail "--frames: $first is after $last"
-[[ $cpus =~ ^[1-9][0-9]{0,3}$ ]] || fail "--cpus: expected a whole number from 1, found '$cpus'"
+# Each task renders with --jobs <its CPUs>, which the tool takes up to 256.
+[[ $cpus =~ ^[1-9][0-9]{0,2}$ ]] && ((cpus <= 256)) ||
+  fail "--cpus: expected a whole number from 1 to 256, found '$cpus'"
 [[ -z $mem || $mem =~ ^[1-9][0-9]{0,9}[KMGT]?$ ]] ||
   fail "--mem-per-task: expected a size such as 4096 (megabytes) or 6G, found '$mem'"
 [[ -z $max_running || $max_running =~ ^[1-9][0-9]{0,9}$ ]] ||
@@ -131,7 +133,8 @@ echo "slurm-render.sh: $checked" >&2
 if [[ -z $mem ]]; then
   [[ $checked =~ \(([0-9]+)\ x\ ([0-9]+),\ ([^\)]+)\)$ ]] ||
     fail "cannot read the frame size from '$checked'; give --mem-per-task"
-  case "${BASH_REMATCH[3]}" in
+  width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]} depth=${BASH_REMATCH[3]}
+  case "$depth" in
     8-bit) sample_bytes=1 ;;
     16-bit) sample_bytes=2 ;;
     *) sample_bytes=4 ;;
@@ -139,7 +142,7 @@ if [[ -z $mem ]]; then
   base_mb=160 frame_buffers=6
   workers=$((cpus < chunk ? cpus : chunk))
   processes=$((workers > 1 ? workers + 1 : 1))
-  frame_mb=$(((BASH_REMATCH[1] * BASH_REMATCH[2] * 4 * sample_bytes * frame_buffers + 1048575) / 1048576))
+  frame_mb=$(((width * height * 4 * sample_bytes * frame_buffers + 1048575) / 1048576))
   mem=$((((processes * base_mb + workers * frame_mb) * 5 + 3) / 4))M
 fi
 

@@ -65,7 +65,8 @@ done <<'CASES'
 --cpus 2|0|--cpus-per-task=2
 --max-running 0|2|--max-running: expected a whole number from 1
 --mem-per-task 6GB|2|--mem-per-task: expected a size such as 4096 (megabytes) or 6G
---cpus 0|2|--cpus: expected a whole number from 1
+--cpus 0|2|--cpus: expected a whole number from 1 to 256
+--cpus 257|2|--cpus: expected a whole number from 1 to 256
 CASES
 
 # The estimate: one process per CPU and the parent, each the tool and six frame-sized
