@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
   render->add_flag("-q,--quiet", r.quiet, "No progress (--progress none)");
   render->add_flag("--keep-going", r.keepGoing,
                    "Render every frame that can be, then list those that failed");
+  render->add_flag("--check", r.check,
+                   "Render nothing: check every input, mask and output of the frames, then say "
+                   "so in one line (exit 0), or name the first problem (1: a frame would fail, "
+                   "2: the command line cannot run)");
   render->add_flag("--worker", r.worker)->group("");  // set for the tool's own workers
 
   using namespace boxwander::cli;

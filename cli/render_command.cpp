@@ -25,12 +25,11 @@
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
-#include "cli/paths/mask_placement.h"
 #include "cli/paths/path_source.h"
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
 #include "cli/rects_json.h"
-#include "cli/run_files.h"
+#include "cli/render_checks.h"
 #include "cli/workers.h"
 #include "minihost/shapes/degenerate_shape.h"
 #include "minihost/shapes/mask_shape.h"
@@ -71,40 +70,6 @@ RenderPlan Plan(const RenderArguments& a) {
   plan.jobs = a.jobs > 0 ? a.jobs : cores;
   plan.jobs = static_cast<std::int32_t>(std::min<std::int64_t>(plan.jobs, plan.frames.count()));
   return plan;
-}
-
-AnimatedMask LoadMask(const RenderArguments& a, FrameRange frames) {
-  // Checked first: a malformed option is refused before any file is read.
-  std::optional<Affine> placement;
-  if (!a.maskTransform.empty())
-    placement = ParseMaskTransform(a.maskTransform);
-  try {
-    std::string note;
-    AnimatedMask mask = LoadAnimatedMask(a.path, frames, &note);
-    // Said once, by the process the user started.
-    if (!note.empty() && !a.worker)
-      std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
-    if (placement)
-      mask.place(*placement);
-    return mask;
-  } catch (const CliError& e) {
-    throw CliError(std::string("--path: ") + e.what());
-  }
-}
-
-// Where the mask lies against the picture, told once by the process the user started.
-void TellMaskPlacement(const RenderArguments& a, FrameRange frames, const AnimatedMask& mask) {
-  if (a.worker)
-    return;
-  // The mask's units are the layer's at full resolution, whatever --downsample renders.
-  const auto [width, height] = ImageSize(FrameFileName(a.input, frames.first));
-  try {
-    for (const std::string& line :
-         MaskPlacementNotes(a.path, mask, frames, width, height, !a.maskTransform.empty()))
-      std::fprintf(stderr, "boxwander: note: %s\n", line.c_str());
-  } catch (const CliError& e) {
-    throw CliError(std::string("--path: ") + e.what());
-  }
 }
 
 // The input of each frame, read once when it is one picture for all.
@@ -158,32 +123,8 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
   return std::string("boxwander: warning: the mask path ") + reason + "; nothing is drawn along it";
 }
 
-// Refuses, before any frame renders, a mask too long to walk on any frame of the run.
-void CheckWalkableOnEveryFrame(const AnimatedMask& mask, const RenderArguments& a,
-                               FrameRange frames) {
-  for (std::int32_t frame = frames.first;; ++frame) {
-    try {
-      CheckWalkable(mask.at(frame), a.downsample);
-    } catch (const CliError& e) {
-      throw CliError(std::string("--path: ") +
-                     (mask.animated() ? "frame " + std::to_string(frame) + ": " : "") + e.what());
-    }
-    if (!mask.animated() || frame == frames.last)
-      return;
-  }
-}
-
-int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
-  if (a.worker) {
-    // A worker whose parent is gone (even killed outright) stops too.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() == 1)
-      return 1;
-  }
-  const AnimatedMask mask = LoadMask(a, plan.frames);
-  CheckWalkableOnEveryFrame(mask, a, plan.frames);
+int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedMask& mask) {
   Inputs inputs(a, plan);
-  TellMaskPlacement(a, plan.frames, mask);
   ModuleSession session(FindModule(a.module), plan.controls, mask,
                         static_cast<std::uint32_t>(a.fps));
   // A worker reports to its parent, which shows the progress of all of them.
@@ -296,30 +237,31 @@ int RunRender(const RenderArguments& a) {
   // worker's parent tells of the stop itself.
   ExitOnStopSignals(!a.worker);
   return RunReportingErrors([&] {
-    const RenderPlan plan = Plan(a);
+    const RenderPlan plan = RefuseWith(kCommandCannotRun, [&] { return Plan(a); });
     if (!a.worker) {
       for (const std::string& line : UnusedControlWarnings(plan.controls))
         std::fprintf(stderr, "boxwander: warning: %s\n", line.c_str());
     }
-    // Before any frame is rendered: a format that cannot be written fails every frame.
-    CheckImageFormat(FrameFileName(a.output, plan.frames.first));
-    // The parent checks the whole sequence for its workers.
-    if (HasFrameNumber(a.input) && !a.worker)
-      CheckInputSequence(a.input, plan.frames, plan.reading);
-    if (!a.worker)
-      CheckRunFiles({plan.frames, a.input, a.path, FindModule(a.module), a.output, a.rectsJson});
-    if (plan.jobs <= 1 || a.worker)
-      return RenderHere(a, plan);
-    // What every worker would refuse is refused here once, in one line: mask, image,
-    // module and its setup.
-    ReadImage(FrameFileName(a.input, plan.frames.first), plan.reading);
-    {
-      AnimatedMask mask = LoadMask(a, plan.frames);
-      CheckWalkableOnEveryFrame(mask, a, plan.frames);
-      TellMaskPlacement(a, plan.frames, mask);
-      const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
-                                static_cast<std::uint32_t>(a.fps));
+    if (a.worker) {
+      // A worker whose parent is gone (even killed outright) stops too.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() == 1)
+        return 1;
+      // Its parent checked the run; a worker needs only the mask.
+      return RenderHere(a, plan, LoadCheckedMask(a, plan.frames));
     }
+    // What every worker would refuse is refused here once, in one line.
+    const bool handsOut = plan.jobs > 1;
+    const CheckedRun run =
+        CheckRun(a, plan.frames, plan.reading, plan.controls, a.check || handsOut);
+    if (a.check) {
+      std::printf("checked %s: inputs, masks and outputs are ready (%d x %d, %s)\n",
+                  CountText(plan.frames.count(), "frame").c_str(), run.width, run.height,
+                  DepthText(run.depth));
+      return 0;
+    }
+    if (!handsOut)
+      return RenderHere(a, plan, run.mask);
     // Contiguous ranges, one per worker: the effect does not declare itself thread-safe,
     // so frames run side by side in separate processes.
     std::vector<std::vector<std::string>> lists;

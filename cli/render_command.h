@@ -29,6 +29,7 @@ struct RenderArguments {
   bool quiet = false;
   bool keepGoing = false;  // render every frame that can be, then list those that failed
   bool worker = false;     // report progress to the parent on stdout instead of drawing a bar
+  bool check = false;      // check everything the run reads and writes; render nothing
 
   ControlTexts controls;  // by control, as typed
 };

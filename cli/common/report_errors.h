@@ -11,13 +11,14 @@
 namespace boxwander::cli {
 
 // Runs a command's body and returns its status; what it throws is told on stderr in one
-// line and the status is 1.
+// line and the status is 1, or the CliError's own.
 template <class F>
 int RunReportingErrors(F&& body) {
   try {
     return std::forward<F>(body)();
   } catch (const CliError& e) {
     std::fprintf(stderr, "boxwander: %s\n", e.what());
+    return e.status();
   } catch (const nlohmann::json::exception& e) {
     std::fprintf(stderr, "boxwander: %s\n", JsonErrorText(e).c_str());
   } catch (const std::bad_alloc&) {

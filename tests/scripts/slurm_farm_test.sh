@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The farm script on a real Slurm: a single-node cluster (munged, slurmctld, slurmd on this
 # machine, configured in a temporary folder and torn down at the end) renders 24 frames in a
-# 4-task array; every frame must equal the single-process render.
+# 4-task array, submitted through the render check; every frame must equal the
+# single-process render. The sbatch line the script prints submits the same job again as
+# it stands, and a job with a bad mask is refused before sbatch.
 #   slurm_farm_test.sh BOXWANDER_TOOL SLURM_RENDER_SCRIPT
 # Exit 77 (skipped) when not root or Slurm is absent, unless BOXWANDER_REQUIRE_FARM=1.
 set -euo pipefail
@@ -88,7 +90,7 @@ SlurmctldLogFile=$work/slurmctld.log
 SlurmdLogFile=$work/slurmd.log
 JobCompType=jobcomp/none
 AccountingStorageType=accounting_storage/none
-NodeName=$node NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+NodeName=$node NodeAddr=127.0.0.1 CPUs=$(nproc) RealMemory=$(($(awk '/^MemTotal/ {print $2}' /proc/meminfo) / 1024)) State=UNKNOWN
 PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
 export SLURM_CONF=$work/slurm.conf
@@ -108,14 +110,49 @@ render=(in.png --path "M 4 4 C 90 0 90 60 10 58" --time "5@0,95@23" --max-width 
   --wh "-0.5@0,0.5@23" --on-original)
 "$tool" render "${render[@]}" -o one/f.####.png --frames 0-23 --jobs 1 --quiet
 
-"$farm" --frames 0-23 --tasks 4 --cpus 2 --tool "$tool" --log-dir "$work/logs" --wait \
-  -- "${render[@]}" -o "$work/farm/f.####.png"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+same_as_one_process() {
+  for frame in $(seq -f %04g 0 23); do
+    cmp -s "one/f.$frame.png" "farm/f.$frame.png" ||
+      fail "frame $frame differs from the single-process render"
+  done
+  [[ $(ls farm | wc -l) == 24 ]] || fail "farm/ holds more than the 24 frames"
+}
+jobs_known() { scontrol show job -o 2>/dev/null | grep -c '^JobId=' || true; }
+
+"$farm" --frames 0-23 --tasks 4 --cpus 2 --max-running 2 --tool "$tool" --log-dir "$work/logs" \
+  --wait -- "${render[@]}" -o "$work/farm/f.####.png" 2>"$work/submit.txt" ||
+  fail "the farm script failed: $(cat "$work/submit.txt")"
+grep -q '^slurm-render.sh: checked 24 frames: inputs, masks and outputs are ready' \
+  "$work/submit.txt" || fail "no render check before submitting: $(cat "$work/submit.txt")"
+line=$(grep '^sbatch ' "$work/submit.txt") || fail "no sbatch line printed"
+[[ " $line " == *" --array=0-3%2 "* && " $line " =~ \ --mem=[0-9]+M\  ]] ||
+  fail "the sbatch line lacks the task limit or the memory request: $line"
+task_script=${line##* }
+[[ $task_script == "$work/logs/boxwander-task-"*.sh && -f $task_script ]] ||
+  fail "the sbatch line does not end with the task script beside the logs: $line"
 
 logs=("$work"/logs/boxwander-*.log)
-((${#logs[@]} == 4)) || { echo "FAIL: ${#logs[@]} task logs, expected 4" >&2; exit 1; }
-for frame in $(seq -f %04g 0 23); do
-  cmp -s "one/f.$frame.png" "farm/f.$frame.png" ||
-    { echo "FAIL: frame $frame differs from the single-process render" >&2; exit 1; }
-done
-[[ $(ls farm | wc -l) == 24 ]] || { echo "FAIL: farm/ holds more than the 24 frames" >&2; exit 1; }
-echo "24 frames from 4 Slurm array tasks equal the single-process render"
+((${#logs[@]} == 4)) || fail "${#logs[@]} task logs, expected 4"
+same_as_one_process
+
+# The printed line, run again as it stands from elsewhere, renders the same job again.
+rm -rf "$work/farm"
+(cd / && eval "$line") >/dev/null || fail "the printed sbatch line failed: $line"
+same_as_one_process
+
+# A mask the render cannot read: refused on this machine, nothing submitted.
+known=$(jobs_known)
+status=0
+"$farm" --frames 0-23 --tasks 4 --tool "$tool" --log-dir "$work/bad-logs" --wait \
+  -- in.png --path @missing.####.json -o "$work/bad/f.####.png" >"$work/bad-out.txt" \
+  2>"$work/bad-err.txt" || status=$?
+((status == 2)) || fail "a bad mask gave status $status, expected 2"
+grep -q "^boxwander: --path: missing.0000.json: cannot open the file" "$work/bad-err.txt" ||
+  fail "the check's line is missing: $(cat "$work/bad-err.txt")"
+[[ ! -s $work/bad-out.txt && ! -e $work/bad-logs && $(jobs_known) == "$known" ]] ||
+  fail "a job was submitted for the bad mask"
+echo "24 frames from 4 Slurm array tasks (twice) equal the single-process render; a bad mask was refused before sbatch"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "cli/common/cli_error.h"
+#include "cli/controls/controls.h"
+#include "cli/controls/frame_range.h"
+#include "cli/io/image.h"
+#include "cli/io/image_io.h"
+#include "cli/paths/animated_mask.h"
+#include "cli/render_command.h"
+
+namespace boxwander::cli {
+
+// The statuses of a run refused before its first frame.
+inline constexpr int kCommandCannotRun = 2;  // options, the mask, output names
+inline constexpr int kFrameWouldFail = 1;    // an input, an output folder, the module
+
+// Runs `check`; a CliError it throws refuses the run with `status`.
+template <class F>
+decltype(auto) RefuseWith(int status, F&& check) {
+  try {
+    return std::forward<F>(check)();
+  } catch (const CliError& e) {
+    throw CliError(e.what(), status);
+  }
+}
+
+// "8-bit", "16-bit" or "float".
+const char* DepthText(PixelFormat depth) noexcept;
+
+// The mask of every frame of the range (--path, placed by --mask-transform), refused when
+// it cannot be read or is too long to walk on one of the frames.
+AnimatedMask LoadCheckedMask(const RenderArguments& arguments, FrameRange frames);
+
+// What a render run is, checked.
+struct CheckedRun {
+  AnimatedMask mask;
+  std::int32_t width = 0;  // the first input's, from its header
+  std::int32_t height = 0;
+  PixelFormat depth = PixelFormat::k8;  // the render's, known when the first frame was tried
+};
+
+// Everything `render` refuses before its first frame, in one place for a run and for
+// `render --check`, the first problem found refusing the run: the names the options give
+// (output formats, outputs that are each other or an input), the mask of every frame, the
+// header of every input picture of the range (it opens, its declared size is within the
+// limit, a sequence keeps the first frame's size), and every output's folder. Notes on the
+// mask's placement are told here. With `tryFirstFrame`, the first frame's input is decoded
+// and the module set up with the controls and mask, as every worker will be: a run handing
+// frames to workers, or a check that renders nothing.
+CheckedRun CheckRun(const RenderArguments& arguments, FrameRange frames, const ReadOptions& reading,
+                    const AnimatedControls& controls, bool tryFirstFrame);
+
+}  // namespace boxwander::cli
