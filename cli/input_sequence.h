@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/io/image_io.h"
 
 namespace boxwander::cli {
@@ -13,7 +14,8 @@ namespace boxwander::cli {
 // and have the size of the first: checked from the files' headers before any frame renders.
 // Each header's declared size is checked as reading will check it. Throws CliError naming
 // the missing, differing or oversized file.
-void CheckInputSequence(const std::string& pattern, FrameRange frames, const ReadOptions& reading);
+void CheckInputSequence(const std::string& pattern, const FrameList& frames,
+                        const ReadOptions& reading);
 
 // The input picture of a frame: INPUT itself, or with a run of '#' the frame's own file,
 // read as ReadImage reads it.

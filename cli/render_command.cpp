@@ -11,12 +11,13 @@
 #include <new>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/exit_status.h"
 #include "cli/common/number_text.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
+#include "cli/common/usable_cpus.h"
 #include "cli/common/whole_file.h"
 #include "cli/controls/controls.h"
 #include "cli/controls/unused_controls.h"
@@ -41,9 +42,10 @@ namespace {
 // Everything the arguments say, checked before any file is touched.
 struct RenderPlan {
   AnimatedControls controls;
-  FrameRange frames;
+  FrameList frames;
   ReadOptions reading;
   std::int32_t jobs = 1;
+  std::int32_t cpus = 1;  // those this process may run on
   ProgressStyle progress = ProgressStyle::kNone;
 };
 
@@ -54,26 +56,26 @@ RenderPlan Plan(const RenderArguments& a) {
       plan.controls[control] = ParseSetting(control, a.controls[control]);
     }
   }
-  plan.frames = ParseFrameRange(a.frames);
+  plan.frames = ParseFrameList(a.frames);
   plan.progress = ChooseProgressStyle(a.progress, a.quiet);
   if (!a.depth.empty())
     plan.reading.depth = ParseDepth(a.depth);
   plan.reading.maxPixels = a.maxPixels;
   if (a.output.empty())
     throw CliError("-o/--output: an output file is required");
-  if (plan.frames.count() > 1 && !HasFrameNumber(a.output)) {
-    throw CliError("-o/--output: a frame range needs '#' in the name for the frame number");
-  }
-  if (!a.rectsJson.empty() && plan.frames.count() > 1 && !HasFrameNumber(a.rectsJson)) {
-    throw CliError("--rects-json: a frame range needs '#' in the name for the frame number");
-  }
-  const auto cores = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  plan.jobs = a.jobs > 0 ? a.jobs : cores;
+  constexpr const char* kNeedsNumber =
+      ": several frames need the frame number in the name (####, @@@@ or %04d)";
+  if (plan.frames.count() > 1 && !HasFrameNumber(a.output))
+    throw CliError(std::string("-o/--output") + kNeedsNumber);
+  if (!a.rectsJson.empty() && plan.frames.count() > 1 && !HasFrameNumber(a.rectsJson))
+    throw CliError(std::string("--rects-json") + kNeedsNumber);
+  plan.cpus = UsableCpus();
+  plan.jobs = a.jobs > 0 ? a.jobs : plan.cpus;
   plan.jobs = static_cast<std::int32_t>(std::min<std::int64_t>(plan.jobs, plan.frames.count()));
   return plan;
 }
 
-AnimatedMask LoadMask(const RenderArguments& a, FrameRange frames) {
+AnimatedMask LoadMask(const RenderArguments& a, const FrameList& frames) {
   // Checked first: a malformed option is refused before any file is read.
   std::optional<Affine> placement;
   if (!a.maskTransform.empty())
@@ -93,11 +95,12 @@ AnimatedMask LoadMask(const RenderArguments& a, FrameRange frames) {
 }
 
 // Where the mask lies against the picture, told once by the process the user started.
-void TellMaskPlacement(const RenderArguments& a, FrameRange frames, const AnimatedMask& mask) {
+void TellMaskPlacement(const RenderArguments& a, const FrameList& frames,
+                       const AnimatedMask& mask) {
   if (a.worker)
     return;
   // The mask's units are the layer's at full resolution, whatever --downsample renders.
-  const auto [width, height] = ImageSize(FrameFileName(a.input, frames.first));
+  const auto [width, height] = ImageSize(FrameFileName(a.input, frames.first()));
   try {
     for (const std::string& line :
          MaskPlacementNotes(a.path, mask, frames, width, height, !a.maskTransform.empty()))
@@ -116,7 +119,7 @@ class Inputs {
   };
   Inputs(const RenderArguments& a, const RenderPlan& plan) : a_(a), plan_(plan) {
     if (!HasFrameNumber(a.input))
-      fixed_ = read(plan.frames.first);
+      fixed_ = read(plan.frames.first());
   }
   const Picture& at(std::int32_t frame) {
     if (fixed_)
@@ -160,16 +163,14 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
 
 // Refuses, before any frame renders, a mask too long to walk on any frame of the run.
 void CheckWalkableOnEveryFrame(const AnimatedMask& mask, const RenderArguments& a,
-                               FrameRange frames) {
-  for (std::int32_t frame = frames.first;; ++frame) {
+                               const FrameList& frames) {
+  for (const std::int32_t frame : mask.animated() ? frames : FrameList(frames.first())) {
     try {
       CheckWalkable(mask.at(frame), a.downsample);
     } catch (const CliError& e) {
       throw CliError(std::string("--path: ") +
                      (mask.animated() ? "frame " + std::to_string(frame) + ": " : "") + e.what());
     }
-    if (!mask.animated() || frame == frames.last)
-      return;
   }
 }
 
@@ -206,7 +207,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
     }
   };
   bar.update(0);
-  for (std::int32_t frame = plan.frames.first;; ++frame) {
+  for (const std::int32_t frame : plan.frames) {
     const auto start = std::chrono::steady_clock::now();
     std::string reason;
     try {
@@ -233,7 +234,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
     if (!reason.empty()) {
       const std::string line = "frame " + std::to_string(frame) + ": " + reason;
       if (!a.keepGoing)
-        throw CliError(line);
+        throw FrameFailed(line);
       bar.message("boxwander: " + line);
       failed.push_back(frame);
       if (a.worker)
@@ -243,8 +244,6 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
     }
     bar.frameDone(frame, seconds, finished, !reason.empty());
     bar.update(finished);
-    if (frame == plan.frames.last)
-      break;
   }
   bar.finish();
   if (failed.empty())
@@ -255,9 +254,19 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   return 1;
 }
 
+// How the run is shared out, for --verbose.
+std::string SplitText(const RenderArguments& a, const RenderPlan& plan) {
+  const std::string frames = "rendering " + CountText(plan.frames.count(), "frame") + " in ";
+  const std::string why =
+      a.jobs > 0 ? "--jobs " + std::to_string(a.jobs) : CountText(plan.cpus, "usable CPU");
+  if (plan.jobs <= 1)
+    return frames + "this process (" + why + ")";
+  return frames + CountText(plan.jobs, "worker process", "worker processes") + " (" + why + ")";
+}
+
 }  // namespace
 
-std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange range) {
+std::vector<std::string> WorkerArguments(const RenderArguments& a, const FrameList& frames) {
   std::vector<std::string> args = {"boxwander", "render", a.input, "--output=" + a.output,
                                    "--path=" + a.path};
   // "--name=value" keeps values that start with '-' from reading as options.
@@ -285,7 +294,7 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
   args.push_back("--fps=" + std::to_string(a.fps));
   args.push_back("--downsample=" + std::to_string(a.downsample));
   args.push_back("--max-pixels=" + std::to_string(a.maxPixels));
-  args.push_back("--frames=" + std::to_string(range.first) + "-" + std::to_string(range.last));
+  args.push_back("--frames=" + frames.text());
   args.push_back("--jobs=1");
   args.push_back("--worker");
   return args;
@@ -300,9 +309,11 @@ int RunRender(const RenderArguments& a) {
     if (!a.worker) {
       for (const std::string& line : UnusedControlWarnings(plan.controls))
         std::fprintf(stderr, "boxwander: warning: %s\n", line.c_str());
+      if (a.verbose)
+        std::fprintf(stderr, "boxwander: %s\n", SplitText(a, plan).c_str());
     }
     // Before any frame is rendered: a format that cannot be written fails every frame.
-    CheckImageFormat(FrameFileName(a.output, plan.frames.first));
+    CheckImageFormat(FrameFileName(a.output, plan.frames.first()));
     // The parent checks the whole sequence for its workers.
     if (HasFrameNumber(a.input) && !a.worker)
       CheckInputSequence(a.input, plan.frames, plan.reading);
@@ -312,7 +323,7 @@ int RunRender(const RenderArguments& a) {
       return RenderHere(a, plan);
     // What every worker would refuse is refused here once, in one line: mask, image,
     // module and its setup.
-    ReadImage(FrameFileName(a.input, plan.frames.first), plan.reading);
+    ReadImage(FrameFileName(a.input, plan.frames.first()), plan.reading);
     {
       AnimatedMask mask = LoadMask(a, plan.frames);
       CheckWalkableOnEveryFrame(mask, a, plan.frames);
@@ -320,15 +331,14 @@ int RunRender(const RenderArguments& a) {
       const ModuleSession trial(FindModule(a.module), plan.controls, std::move(mask),
                                 static_cast<std::uint32_t>(a.fps));
     }
-    // Contiguous ranges, one per worker: the effect does not declare itself thread-safe,
-    // so frames run side by side in separate processes.
+    // Consecutive parts of the list, one per worker: the effect does not declare itself
+    // thread-safe, so frames run side by side in separate processes.
     std::vector<std::vector<std::string>> lists;
     const std::int64_t count = plan.frames.count();
-    std::int64_t first = plan.frames.first;
+    std::int64_t first = 0;
     for (std::int32_t j = 0; j < plan.jobs; ++j) {
       const std::int64_t size = count / plan.jobs + (j < count % plan.jobs ? 1 : 0);
-      lists.push_back(WorkerArguments(
-          a, {static_cast<std::int32_t>(first), static_cast<std::int32_t>(first + size - 1)}));
+      lists.push_back(WorkerArguments(a, plan.frames.slice(first, size)));
       first += size;
     }
     ProgressBar bar(count, plan.progress);

@@ -13,7 +13,7 @@ struct CommandContext {
   std::string depth;     // empty: the input file's
   std::string path;      // --path as the user gave it; empty: none
   std::string pathMask;  // the mask --path gave, as WriteMaskTrackJson writes it
-  FrameRange frames;
+  FrameList frames;
   std::int32_t fps = 24;
 };
 
