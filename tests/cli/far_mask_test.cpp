@@ -118,7 +118,7 @@ TEST_F(FarMask, CurvesRenderAsTheCorePaintsTheServedPath) {
 TEST_F(FarMask, AMaskTooLongToWalkIsRefusedInOneLine) {
   const std::string mask = "M 9e15 5 L -9e15 5";
   Outcome r = run({"render", path("in.tif"), "-o", path("out.tif"), "--path", mask});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("boxwander: --path: the mask path is too long to walk: piece 1 is 1.8e+16 "
                        "pixels long"),
             std::string::npos)

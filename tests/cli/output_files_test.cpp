@@ -280,7 +280,7 @@ TEST_F(Tool, OutputsThatAreAnInputOrEachOtherAreRefusedBeforeAnyFrame) {
     if (std::find(args.begin(), args.end(), "--path") == args.end())
       args.insert(args.end(), {"--path", "M 3 4 L 35 6"});
     const Outcome r = run(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "boxwander: " + c.says + "\n");
     EXPECT_EQ(snapshot(), before);
   }

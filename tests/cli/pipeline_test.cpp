@@ -189,7 +189,7 @@ TEST_F(Tool, AnImageSequenceGivesEachFrameItsOwnInputCheckedBeforeAnyFrameRender
     c.prepare();
     args[3] = path(std::string("bad-") + c.name + "/f.#.png");
     r = run(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(path(std::string("bad-") + c.name)));
   }
@@ -239,13 +239,13 @@ TEST_F(Tool, AMaskMovesByKeyframesOrByAFilePerFrame) {
       << R"({"keyframes":[{"frame":0,"v":[[1,1],[9,9]]},{"frame":5,"v":[[1,1],[9,9],[3,3]]}]})";
   Outcome r =
       run({"render", path("in.png"), "-o", path("x.png"), "--path", "@" + path("uneven.json")});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("keyframe at frame 5 has 3 vertices, the one at frame 0 has 2"),
             std::string::npos)
       << r.err;
   r = run({"render", path("in.png"), "-o", path("x.#.png"), "--path", "@" + path("mask.##.svg"),
            "--frames", "7-9"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(path("mask.09.svg")), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(path("x.7.png")));
 }

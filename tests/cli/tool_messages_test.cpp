@@ -120,7 +120,7 @@ TEST_F(ToolMessages, JsonErrorsAreToldInTheToolsWords) {
     SCOPED_TRACE(c.json);
     write("mask.json", c.json);
     const Outcome r = run(render("out.png", {"--path", "@" + path("mask.json")}));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("json.exception"), std::string::npos) << r.err;
     EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
@@ -129,7 +129,7 @@ TEST_F(ToolMessages, JsonErrorsAreToldInTheToolsWords) {
 
 TEST_F(ToolMessages, InfoSaysWhatItReadsAndListsEachShapesBoxAndLength) {
   const Outcome picture = runForOutput({"info", path("in.png")});
-  EXPECT_EQ(picture.status, 1);
+  EXPECT_EQ(picture.status, 2);
   EXPECT_NE(picture.err.find(path("in.png") + ": "), std::string::npos) << picture.err;
   EXPECT_NE(picture.err.find("info reads an effect module (libboxwander.so) or an SVG file"),
             std::string::npos)
@@ -202,7 +202,7 @@ TEST_F(ToolMessages, AMaskOfAnotherSizeOrOutsideThePictureGetsANote) {
   }
   const Outcome bad =
       run(render("out.png", {"--path", kPath, "--mask-transform", "translate(2,3"}));
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.rfind("boxwander: --mask-transform: transform, offset ", 0), 0u) << bad.err;
 }
 

@@ -179,7 +179,7 @@ TEST_F(SvgFiles, RefusalsAreOneLineAndWriteNothing) {
     SCOPED_TRACE(c.mask);
     const Outcome r = run({"render", input, "-o", path("out.png"), "--path", "@" + c.mask,
                            "--rects-json", path("chain.json")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(path("out.png")));
