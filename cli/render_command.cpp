@@ -247,11 +247,11 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan) {
   }
   bar.finish();
   if (failed.empty())
-    return 0;
+    return kExitDone;
   // A worker's parent lists the failures of all of them.
   if (!a.worker)
     bar.message(FailureSummary(failed, plan.frames.count()));
-  return 1;
+  return kExitFailed;
 }
 
 // How the run is shared out, for --verbose.
@@ -351,7 +351,7 @@ int RunRender(const RenderArguments& a) {
     }
     if (!outcome.failedFrames.empty())
       bar.message(FailureSummary(outcome.failedFrames, count));
-    return outcome.ok ? 0 : 1;
+    return outcome.ok ? kExitDone : kExitFailed;
   });
 }
 
