@@ -12,6 +12,7 @@
 #include "cli/demo_picture.h"
 #include "cli/demo_scene.h"
 #include "cli/io/image_io.h"
+#include "cli/module_session.h"
 #include "cli/render_command.h"
 
 namespace boxwander::cli {
@@ -23,6 +24,13 @@ constexpr std::int32_t kFrames = 48;
 
 int RunDemo(const DemoArguments& d) {
   if (!d.controlsDir.empty()) {
+    try {
+      // A module that cannot be loaded is refused before any picture is made.
+      OpenModule(FindModule(d.module));
+    } catch (const CliError& e) {
+      std::fprintf(stderr, "boxwander: %s\n", e.what());
+      return kExitCannotRun;
+    }
     try {
       WriteControlsPage(d.controlsDir, d.module);
     } catch (const CliError& e) {

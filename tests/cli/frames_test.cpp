@@ -110,6 +110,7 @@ TEST_F(Tool, ExitStatusesTellARefusedCommandLineFromAFailedFrame) {
       {{"info", path("missing.so")}, 2, "missing.so"},
       {{"demo", "--jobs", "300"}, 2, "--jobs"},
       {{"demo", "--out", path("blocker/demo"), "-q"}, 2, "blocker"},
+      {{"demo", "--controls", path("page"), "--module", path("missing.so")}, 2, "missing.so"},
       {{"preview", in, "--frames", "3-1"}, 2, "--frames: 3-1 runs backwards"},
       {{"frobnicate"}, 2, "A subcommand is required"},
       // The run began: the frame's output cannot be written.
