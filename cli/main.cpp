@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "", "Print the tool's version and the module's, then exit");
 
   boxwander::cli::RenderArguments r;
-  CLI::App* render = app.add_subcommand("render", "Render one frame or a frame range.");
+  CLI::App* render = app.add_subcommand("render", "Render one frame or a list of frames.");
   render
       ->add_option("input", r.input,
                    "Input image (PNG, TIFF, JPEG, EXR, ...); ####, @@@@ or %04d in the name "
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   render->add_option("--rects-json", r.rectsJson, "Write each frame's chain as JSON");
   render
       ->add_option("--jobs", r.jobs,
-                   "Worker processes for a frame range (default: the CPUs the tool may run on)")
+                   "Worker processes for several frames (default: the CPUs the tool may run on)")
       ->check(CLI::Range(1, 256));
   render->add_option("--progress", r.progress,
                      "auto (a bar on a terminal, else a line per frame), bar, lines or none");

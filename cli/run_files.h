@@ -7,7 +7,7 @@
 
 namespace boxwander::cli {
 
-// The files one render run reads and writes, as given: a run of '#' takes the frame number.
+// The files one render run reads and writes, as given: ####, @@@@ or %04d takes the frame number.
 struct RunFiles {
   FrameList frames;
   std::string input;      // the input picture(s)

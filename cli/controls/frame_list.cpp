@@ -79,7 +79,8 @@ std::optional<std::int64_t> SharedFrame(const FrameRun& a, const FrameRun& b) {
                                     : (((gap / g) % bStep + bStep) % bStep) *
                                           Inverse((a.step / g) % bStep, bStep) % bStep;
   const std::int64_t period = a.step * bStep;
-  std::int64_t x = a.first + a.step * k;  // one shared frame (or where the pattern starts)
+  // A number on both steps; moved to the first such number from `low` on.
+  std::int64_t x = a.first + a.step * k;
   x = x >= low ? x - (x - low) / period * period : x + (low - x + period - 1) / period * period;
   if (x > high)
     return std::nullopt;
