@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/io/image_io.h"
@@ -150,7 +149,7 @@ TEST_F(Tool, VersionNamesTheToolAndTheModuleOrSaysWhyTheModuleIsMissing) {
 // Without --jobs the tool runs as many workers as it has CPUs to run on, not the machine's.
 TEST_F(Tool, WithoutJobsTheWorkersAreTheCpusTheToolMayRunOn) {
   if (test::Run({"taskset", "-c", "0", "true"}, {.searchPath = true}) != 0)
-    GTEST_SKIP() << "taskset cannot run here";
+    GTEST_SKIP() << "taskset cannot run this test on CPU 0 here";
   WriteImage(path("in.png"), Picture(PixelFormat::k8));
   const std::vector<std::string> render = {BOXWANDER_TOOL,  "render", path("in.png"), "-o",
                                            path("f.#.png"), "--path", "M 2 3 L 37 9", "--frames",
@@ -160,7 +159,7 @@ TEST_F(Tool, WithoutJobsTheWorkersAreTheCpusTheToolMayRunOn) {
   Outcome r = test::RunKeepingStderr(one, path("err.txt"), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "boxwander: rendering 4 frames in this process (1 usable CPU)\n");
-  if (std::thread::hardware_concurrency() >= 2) {
+  if (test::Run({"taskset", "-c", "0,1", "true"}, {.searchPath = true}) == 0) {
     std::vector<std::string> two = {"taskset", "-c", "0,1"};
     two.insert(two.end(), render.begin(), render.end());
     r = test::RunKeepingStderr(two, path("err.txt"), true);
