@@ -216,7 +216,7 @@ class TileRenderer {
   explicit TileRenderer(std::string modulePath)
       : modulePath_(std::move(modulePath)),
         picture_(DemoPicture()),
-        mask_(LoadAnimatedMask(kDemoPath, FrameRange{0, 0})) {}
+        mask_(LoadAnimatedMask(kDemoPath, FrameList{})) {}
 
   // The scene with these controls, along the scene's mask or the path data given.
   Image render(const ControlTexts& texts, const char* path = nullptr) const {
@@ -226,7 +226,7 @@ class TileRenderer {
         controls[c] = ParseSetting(c, texts[c]);
     }
     ModuleSession session(modulePath_, controls,
-                          path == nullptr ? mask_ : LoadAnimatedMask(path, FrameRange{0, 0}), 24);
+                          path == nullptr ? mask_ : LoadAnimatedMask(path, FrameList{}), 24);
     std::vector<std::string> warnings;
     Image out = session.render(picture_, 0, 1, warnings);
     if (!warnings.empty())

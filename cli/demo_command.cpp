@@ -4,12 +4,15 @@
 #include <filesystem>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/exit_status.h"
 #include "cli/contact_sheet.h"
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/controls_page.h"
 #include "cli/demo_picture.h"
 #include "cli/demo_scene.h"
 #include "cli/io/image_io.h"
+#include "cli/module_session.h"
 #include "cli/render_command.h"
 
 namespace boxwander::cli {
@@ -22,10 +25,17 @@ constexpr std::int32_t kFrames = 48;
 int RunDemo(const DemoArguments& d) {
   if (!d.controlsDir.empty()) {
     try {
+      // A module that cannot be loaded is refused before any picture is made.
+      OpenModule(FindModule(d.module));
+    } catch (const CliError& e) {
+      std::fprintf(stderr, "boxwander: %s\n", e.what());
+      return kExitCannotRun;
+    }
+    try {
       WriteControlsPage(d.controlsDir, d.module);
     } catch (const CliError& e) {
       std::fprintf(stderr, "boxwander: %s\n", e.what());
-      return 1;
+      return kExitFailed;
     }
     if (!d.quiet)
       std::printf("wrote %s/controls.md and its pictures\n", d.controlsDir.c_str());
@@ -45,8 +55,9 @@ int RunDemo(const DemoArguments& d) {
   try {
     WriteImage(a.input, DemoPicture());
   } catch (const CliError& e) {
+    // Nothing rendered: the output folder cannot be used.
     std::fprintf(stderr, "boxwander: %s\n", e.what());
-    return 1;
+    return kExitCannotRun;
   }
   if (const int status = RunRender(a); status != 0) {
     return status;
@@ -65,9 +76,9 @@ int RunDemo(const DemoArguments& d) {
     }
   } catch (const CliError& e) {
     std::fprintf(stderr, "boxwander: %s\n", e.what());
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace boxwander::cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/exit_status.h"
 #include "cli/module_session.h"
 #include "cli/paths/path_source.h"
 
@@ -164,11 +165,13 @@ int RunInfo(const std::string& module) {
     host->shutdown();
     return 0;
   } catch (const CliError& e) {
+    // The file named cannot be read as a module or an SVG file.
     std::fprintf(stderr, "boxwander: %s\n", e.what());
+    return kExitCannotRun;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "boxwander: %s\n", e.what());
   }
-  return 1;
+  return kExitFailed;
 }
 
 }  // namespace boxwander::cli

@@ -7,11 +7,12 @@
 
 namespace boxwander::cli {
 
-void CheckInputSequence(const std::string& pattern, FrameRange frames, const ReadOptions& reading) {
+void CheckInputSequence(const std::string& pattern, const FrameList& frames,
+                        const ReadOptions& reading) {
   std::string firstName;
   std::pair<std::int32_t, std::int32_t> firstSize;
-  for (std::int64_t f = frames.first; f <= frames.last; ++f) {
-    const std::string name = FrameFileName(pattern, static_cast<std::int32_t>(f));
+  for (const std::int32_t f : frames) {
+    const std::string name = FrameFileName(pattern, f);
     std::error_code error;
     if (!std::filesystem::exists(name, error)) {
       throw CliError("input sequence: " + name + " (frame " + std::to_string(f) + ") is missing");

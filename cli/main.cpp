@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/common/exit_status.h"
 #include "cli/controls/controls.h"
 #include "cli/demo_command.h"
 #include "cli/info_command.h"
 #include "cli/preview/preview_command.h"
 #include "cli/render_command.h"
 #include "cli/validate_command.h"
+#include "cli/version_command.h"
 #include "minihost/frame_memory.h"
 
 namespace {
@@ -72,27 +74,32 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Lays a chain of rectangles along a mask path, through the Boxwander effect module."};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "", "Print the tool's version and the module's, then exit");
 
   boxwander::cli::RenderArguments r;
-  CLI::App* render = app.add_subcommand("render", "Render one frame or a frame range.");
+  CLI::App* render = app.add_subcommand("render", "Render one frame or a list of frames.");
   render
       ->add_option("input", r.input,
-                   "Input image (PNG, TIFF, JPEG, EXR, ...); '#' runs take the frame number "
-                   "(an image sequence)")
+                   "Input image (PNG, TIFF, JPEG, EXR, ...); ####, @@@@ or %04d in the name "
+                   "takes the frame number (an image sequence)")
       ->required();
-  render->add_option("-o,--output", r.output, "Output image; '#' runs take the frame number")
+  render
+      ->add_option("-o,--output", r.output,
+                   "Output image; ####, @@@@ or %04d in the name takes the frame number")
       ->required();
   render
       ->add_option("--path", r.path,
                    "Mask path: SVG path data, @FILE.svg[#ID:N] (a shape the file draws, its "
                    "subpath N; default the first) or @FILE.json "
                    "({\"v\":...,\"i\":...,\"o\":...,\"c\":...} or {\"keyframes\":[{\"frame\":N,"
-                   "\"v\":...},...]}); '#' runs in FILE take the frame number")
+                   "\"v\":...},...]}); ####, @@@@ or %04d in FILE takes the frame number")
       ->required();
   render->add_option("--mask-transform", r.maskTransform,
                      "Places the mask: an SVG transform list such as \"translate(40,30) "
                      "scale(2)\", in layer pixels, after the file's own placement");
-  render->add_option("--frames", r.frames, "Frames A-B or A (default 0)");
+  render->add_option("--frames", r.frames,
+                     "Frames in the order they render: A, A-B, A-BxN (every Nth) and lists "
+                     "of them, such as 1001-1100x2,1200 (default 0)");
   render
       ->add_option("--fps", r.fps,
                    "Frames per second of the time the host hands the module (its time scale); "
@@ -105,7 +112,9 @@ int main(int argc, char** argv) {
   render->add_option("--module", r.module, "Effect module (default: beside this tool)");
   render->add_option("--max-pixels", r.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
   render->add_option("--rects-json", r.rectsJson, "Write each frame's chain as JSON");
-  render->add_option("--jobs", r.jobs, "Worker processes for a frame range (default: cores)")
+  render
+      ->add_option("--jobs", r.jobs,
+                   "Worker processes for several frames (default: the CPUs the tool may run on)")
       ->check(CLI::Range(1, 256));
   render->add_option("--progress", r.progress,
                      "auto (a bar on a terminal, else a line per frame), bar, lines or none");
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
                    "Render nothing: check every input, mask and output of the frames, then say "
                    "so in one line (exit 0), or name the first problem (1: a frame would fail, "
                    "2: the command line cannot run)");
+  render->add_flag("-v,--verbose", r.verbose, "Say how the frames are shared among workers");
   render->add_flag("--worker", r.worker)->group("");  // set for the tool's own workers
 
   using namespace boxwander::cli;
@@ -134,7 +144,7 @@ int main(int argc, char** argv) {
                    "Instead: write DIR/controls.md, every control with pictures in "
                    "DIR/controls/ (the repository's are made with --controls docs)");
   demo->add_option("--module", d.module, "Effect module (default: beside this tool)");
-  demo->add_option("--jobs", d.jobs, "Worker processes (default: cores)")
+  demo->add_option("--jobs", d.jobs, "Worker processes (default: the CPUs the tool may run on)")
       ->check(CLI::Range(1, 256));
   demo->add_flag("-q,--quiet", d.quiet, "No progress bar");
 
@@ -142,7 +152,7 @@ int main(int argc, char** argv) {
   pv::PreviewArguments p;
   CLI::App* preview = app.add_subcommand(
       "preview", "Serve a live page on 127.0.0.1 to shape the mask and tune the controls.");
-  preview->add_option("input", p.input, "Input image; a run of # takes the frame number")
+  preview->add_option("input", p.input, "Input image; ####, @@@@ or %04d takes the frame number")
       ->required();
   preview->add_option("--frames", p.frames, "Frames the page moves through: A-B or A (default 0)");
   preview->add_option("--path", p.path,
@@ -175,10 +185,12 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return RunVersion();
   } catch (const CLI::ParseError& e) {
     // One line, as every other error of the tool.
     std::fprintf(stderr, "boxwander: %s\n", e.what());
-    return 2;
+    return boxwander::cli::kExitCannotRun;
   }
   if (*render)
     return RunRender(r);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "cli/common/cli_error.h"
+#include "cli/controls/frame_name.h"
 
 namespace boxwander::cli {
 namespace {
@@ -40,10 +41,10 @@ std::string FolderProblem(const fs::path& folder) {
 }  // namespace
 
 void CheckOutputsWritable(const std::string& option, const std::string& pattern,
-                          FrameRange frames) {
+                          const FrameList& frames) {
   std::set<fs::path> checked;
-  for (std::int64_t f = frames.first; f <= frames.last; ++f) {
-    const std::string name = FrameFileName(pattern, static_cast<std::int32_t>(f));
+  for (const std::int32_t f : frames) {
+    const std::string name = FrameFileName(pattern, f);
     const fs::path folder = fs::path(name).parent_path();
     if (checked.insert(folder).second) {
       if (const std::string problem = FolderProblem(folder); !problem.empty())

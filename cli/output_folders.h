@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
 
 namespace boxwander::cli {
 
@@ -11,6 +11,7 @@ namespace boxwander::cli {
 // in its way, or the nearest existing folder is not writable), the folder exists but is not
 // writable (permissions, a read-only file system). Each folder is checked once, however
 // many frames it holds. Throws CliError naming `option`, the file and the reason.
-void CheckOutputsWritable(const std::string& option, const std::string& pattern, FrameRange frames);
+void CheckOutputsWritable(const std::string& option, const std::string& pattern,
+                          const FrameList& frames);
 
 }  // namespace boxwander::cli

@@ -15,21 +15,19 @@ namespace {
 
 // Refuses, before any frame renders, a mask too long to walk on any frame of the run.
 void CheckWalkableOnEveryFrame(const AnimatedMask& mask, const RenderArguments& a,
-                               FrameRange frames) {
-  for (std::int32_t frame = frames.first;; ++frame) {
+                               const FrameList& frames) {
+  for (const std::int32_t frame : mask.animated() ? frames : FrameList(frames.first())) {
     try {
       CheckWalkable(mask.at(frame), a.downsample);
     } catch (const CliError& e) {
       throw CliError(std::string("--path: ") +
                      (mask.animated() ? "frame " + std::to_string(frame) + ": " : "") + e.what());
     }
-    if (!mask.animated() || frame == frames.last)
-      return;
   }
 }
 
 // Where the mask lies against the picture, told once by the process the user started.
-void TellMaskPlacement(const RenderArguments& a, FrameRange frames, const AnimatedMask& mask,
+void TellMaskPlacement(const RenderArguments& a, const FrameList& frames, const AnimatedMask& mask,
                        std::int32_t width, std::int32_t height) {
   if (a.worker)
     return;
@@ -49,60 +47,50 @@ const char* DepthText(PixelFormat depth) noexcept {
   return kNames[static_cast<int>(depth)];
 }
 
-AnimatedMask LoadCheckedMask(const RenderArguments& a, FrameRange frames) {
-  return RefuseWith(kCommandCannotRun, [&] {
-    // Checked first: a malformed option is refused before any file is read.
-    std::optional<Affine> placement;
-    if (!a.maskTransform.empty())
-      placement = ParseMaskTransform(a.maskTransform);
-    AnimatedMask mask = [&] {
-      try {
-        std::string note;
-        AnimatedMask loaded = LoadAnimatedMask(a.path, frames, &note);
-        // Said once, by the process the user started.
-        if (!note.empty() && !a.worker)
-          std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
-        return loaded;
-      } catch (const CliError& e) {
-        throw CliError(std::string("--path: ") + e.what());
-      }
-    }();
-    if (placement)
-      mask.place(*placement);
-    CheckWalkableOnEveryFrame(mask, a, frames);
-    return mask;
-  });
+AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames) {
+  // Checked first: a malformed option is refused before any file is read.
+  std::optional<Affine> placement;
+  if (!a.maskTransform.empty())
+    placement = ParseMaskTransform(a.maskTransform);
+  AnimatedMask mask = [&] {
+    try {
+      std::string note;
+      AnimatedMask loaded = LoadAnimatedMask(a.path, frames, &note);
+      // Said once, by the process the user started.
+      if (!note.empty() && !a.worker)
+        std::fprintf(stderr, "boxwander: note: %s\n", note.c_str());
+      return loaded;
+    } catch (const CliError& e) {
+      throw CliError(std::string("--path: ") + e.what());
+    }
+  }();
+  if (placement)
+    mask.place(*placement);
+  CheckWalkableOnEveryFrame(mask, a, frames);
+  return mask;
 }
 
-CheckedRun CheckRun(const RenderArguments& a, FrameRange frames, const ReadOptions& reading,
+CheckedRun CheckRun(const RenderArguments& a, const FrameList& frames, const ReadOptions& reading,
                     const AnimatedControls& controls, bool tryFirstFrame) {
   const std::string module = FindModule(a.module);
-  // What the command line names: refused whatever the files hold.
-  RefuseWith(kCommandCannotRun, [&] {
-    // A format that cannot be written fails every frame.
-    CheckImageFormat(FrameFileName(a.output, frames.first));
-    CheckRunFiles({frames, a.input, a.path, module, a.output, a.rectsJson});
-  });
+  // What the command line names: refused whatever the files hold. A format that cannot be
+  // written fails every frame.
+  CheckImageFormat(FrameFileName(a.output, frames.first()));
+  CheckRunFiles({frames, a.input, a.path, module, a.output, a.rectsJson});
   CheckedRun run{LoadCheckedMask(a, frames)};
   // What a frame reads and writes.
-  RefuseWith(kFrameWouldFail, [&] {
-    if (HasFrameNumber(a.input)) {
-      CheckInputSequence(a.input, frames, reading);
-    }
-    std::tie(run.width, run.height) = ImageSize(FrameFileName(a.input, frames.first), reading);
-    CheckOutputsWritable("-o/--output", a.output, frames);
-    if (!a.rectsJson.empty())
-      CheckOutputsWritable("--rects-json", a.rectsJson, frames);
-  });
+  if (HasFrameNumber(a.input))
+    CheckInputSequence(a.input, frames, reading);
+  std::tie(run.width, run.height) = ImageSize(FrameFileName(a.input, frames.first()), reading);
+  CheckOutputsWritable("-o/--output", a.output, frames);
+  if (!a.rectsJson.empty())
+    CheckOutputsWritable("--rects-json", a.rectsJson, frames);
   // The mask's units are the layer's at full resolution, whatever --downsample renders.
-  RefuseWith(kCommandCannotRun,
-             [&] { TellMaskPlacement(a, frames, run.mask, run.width, run.height); });
+  TellMaskPlacement(a, frames, run.mask, run.width, run.height);
   if (tryFirstFrame) {
-    RefuseWith(kFrameWouldFail, [&] {
-      run.depth = ReadInputFrame(a.input, frames.first, reading).format();
-      const ModuleSession trial(module, controls, AnimatedMask(run.mask),
-                                static_cast<std::uint32_t>(a.fps));
-    });
+    run.depth = ReadInputFrame(a.input, frames.first(), reading).format();
+    const ModuleSession trial(module, controls, AnimatedMask(run.mask),
+                              static_cast<std::uint32_t>(a.fps));
   }
   return run;
 }

@@ -6,7 +6,7 @@
 
 #include "cli/common/cli_error.h"
 #include "cli/controls/controls.h"
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
 #include "cli/io/image.h"
 #include "cli/io/image_io.h"
 #include "cli/paths/animated_mask.h"
@@ -14,26 +14,12 @@
 
 namespace boxwander::cli {
 
-// The statuses of a run refused before its first frame.
-inline constexpr int kCommandCannotRun = 2;  // options, the mask, output names
-inline constexpr int kFrameWouldFail = 1;    // an input, an output folder, the module
-
-// Runs `check`; a CliError it throws refuses the run with `status`.
-template <class F>
-decltype(auto) RefuseWith(int status, F&& check) {
-  try {
-    return std::forward<F>(check)();
-  } catch (const CliError& e) {
-    throw CliError(e.what(), status);
-  }
-}
-
 // "8-bit", "16-bit" or "float".
 const char* DepthText(PixelFormat depth) noexcept;
 
 // The mask of every frame of the range (--path, placed by --mask-transform), refused when
 // it cannot be read or is too long to walk on one of the frames.
-AnimatedMask LoadCheckedMask(const RenderArguments& arguments, FrameRange frames);
+AnimatedMask LoadCheckedMask(const RenderArguments& arguments, const FrameList& frames);
 
 // What a render run is, checked.
 struct CheckedRun {
@@ -51,7 +37,8 @@ struct CheckedRun {
 // mask's placement are told here. With `tryFirstFrame`, the first frame's input is decoded
 // and the module set up with the controls and mask, as every worker will be: a run handing
 // frames to workers, or a check that renders nothing.
-CheckedRun CheckRun(const RenderArguments& arguments, FrameRange frames, const ReadOptions& reading,
-                    const AnimatedControls& controls, bool tryFirstFrame);
+CheckedRun CheckRun(const RenderArguments& arguments, const FrameList& frames,
+                    const ReadOptions& reading, const AnimatedControls& controls,
+                    bool tryFirstFrame);
 
 }  // namespace boxwander::cli

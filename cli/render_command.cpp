@@ -11,12 +11,13 @@
 #include <new>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/exit_status.h"
 #include "cli/common/number_text.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
+#include "cli/common/usable_cpus.h"
 #include "cli/common/whole_file.h"
 #include "cli/controls/controls.h"
 #include "cli/controls/unused_controls.h"
@@ -40,9 +41,10 @@ namespace {
 // Everything the arguments say, checked before any file is touched.
 struct RenderPlan {
   AnimatedControls controls;
-  FrameRange frames;
+  FrameList frames;
   ReadOptions reading;
   std::int32_t jobs = 1;
+  std::int32_t cpus = 1;  // those this process may run on
   ProgressStyle progress = ProgressStyle::kNone;
 };
 
@@ -53,21 +55,21 @@ RenderPlan Plan(const RenderArguments& a) {
       plan.controls[control] = ParseSetting(control, a.controls[control]);
     }
   }
-  plan.frames = ParseFrameRange(a.frames);
+  plan.frames = ParseFrameList(a.frames);
   plan.progress = ChooseProgressStyle(a.progress, a.quiet);
   if (!a.depth.empty())
     plan.reading.depth = ParseDepth(a.depth);
   plan.reading.maxPixels = a.maxPixels;
   if (a.output.empty())
     throw CliError("-o/--output: an output file is required");
-  if (plan.frames.count() > 1 && !HasFrameNumber(a.output)) {
-    throw CliError("-o/--output: a frame range needs '#' in the name for the frame number");
-  }
-  if (!a.rectsJson.empty() && plan.frames.count() > 1 && !HasFrameNumber(a.rectsJson)) {
-    throw CliError("--rects-json: a frame range needs '#' in the name for the frame number");
-  }
-  const auto cores = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  plan.jobs = a.jobs > 0 ? a.jobs : cores;
+  constexpr const char* kNeedsNumber =
+      ": several frames need the frame number in the name (####, @@@@ or %04d)";
+  if (plan.frames.count() > 1 && !HasFrameNumber(a.output))
+    throw CliError(std::string("-o/--output") + kNeedsNumber);
+  if (!a.rectsJson.empty() && plan.frames.count() > 1 && !HasFrameNumber(a.rectsJson))
+    throw CliError(std::string("--rects-json") + kNeedsNumber);
+  plan.cpus = UsableCpus();
+  plan.jobs = a.jobs > 0 ? a.jobs : plan.cpus;
   plan.jobs = static_cast<std::int32_t>(std::min<std::int64_t>(plan.jobs, plan.frames.count()));
   return plan;
 }
@@ -81,7 +83,7 @@ class Inputs {
   };
   Inputs(const RenderArguments& a, const RenderPlan& plan) : a_(a), plan_(plan) {
     if (!HasFrameNumber(a.input))
-      fixed_ = read(plan.frames.first);
+      fixed_ = read(plan.frames.first());
   }
   const Picture& at(std::int32_t frame) {
     if (fixed_)
@@ -147,7 +149,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedM
     }
   };
   bar.update(0);
-  for (std::int32_t frame = plan.frames.first;; ++frame) {
+  for (const std::int32_t frame : plan.frames) {
     const auto start = std::chrono::steady_clock::now();
     std::string reason;
     try {
@@ -174,7 +176,7 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedM
     if (!reason.empty()) {
       const std::string line = "frame " + std::to_string(frame) + ": " + reason;
       if (!a.keepGoing)
-        throw CliError(line);
+        throw FrameFailed(line);
       bar.message("boxwander: " + line);
       failed.push_back(frame);
       if (a.worker)
@@ -184,21 +186,29 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedM
     }
     bar.frameDone(frame, seconds, finished, !reason.empty());
     bar.update(finished);
-    if (frame == plan.frames.last)
-      break;
   }
   bar.finish();
   if (failed.empty())
-    return 0;
+    return kExitDone;
   // A worker's parent lists the failures of all of them.
   if (!a.worker)
     bar.message(FailureSummary(failed, plan.frames.count()));
-  return 1;
+  return kExitFailed;
+}
+
+// How the run is shared out, for --verbose.
+std::string SplitText(const RenderArguments& a, const RenderPlan& plan) {
+  const std::string frames = "rendering " + CountText(plan.frames.count(), "frame") + " in ";
+  const std::string why =
+      a.jobs > 0 ? "--jobs " + std::to_string(a.jobs) : CountText(plan.cpus, "usable CPU");
+  if (plan.jobs <= 1)
+    return frames + "this process (" + why + ")";
+  return frames + CountText(plan.jobs, "worker process", "worker processes") + " (" + why + ")";
 }
 
 }  // namespace
 
-std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange range) {
+std::vector<std::string> WorkerArguments(const RenderArguments& a, const FrameList& frames) {
   std::vector<std::string> args = {"boxwander", "render", a.input, "--output=" + a.output,
                                    "--path=" + a.path};
   // "--name=value" keeps values that start with '-' from reading as options.
@@ -226,7 +236,7 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, FrameRange ra
   args.push_back("--fps=" + std::to_string(a.fps));
   args.push_back("--downsample=" + std::to_string(a.downsample));
   args.push_back("--max-pixels=" + std::to_string(a.maxPixels));
-  args.push_back("--frames=" + std::to_string(range.first) + "-" + std::to_string(range.last));
+  args.push_back("--frames=" + frames.text());
   args.push_back("--jobs=1");
   args.push_back("--worker");
   return args;
@@ -237,10 +247,12 @@ int RunRender(const RenderArguments& a) {
   // worker's parent tells of the stop itself.
   ExitOnStopSignals(!a.worker);
   return RunReportingErrors([&] {
-    const RenderPlan plan = RefuseWith(kCommandCannotRun, [&] { return Plan(a); });
+    const RenderPlan plan = Plan(a);
     if (!a.worker) {
       for (const std::string& line : UnusedControlWarnings(plan.controls))
         std::fprintf(stderr, "boxwander: warning: %s\n", line.c_str());
+      if (a.verbose)
+        std::fprintf(stderr, "boxwander: %s\n", SplitText(a, plan).c_str());
     }
     if (a.worker) {
       // A worker whose parent is gone (even killed outright) stops too.
@@ -266,11 +278,10 @@ int RunRender(const RenderArguments& a) {
     // so frames run side by side in separate processes.
     std::vector<std::vector<std::string>> lists;
     const std::int64_t count = plan.frames.count();
-    std::int64_t first = plan.frames.first;
+    std::int64_t first = 0;
     for (std::int32_t j = 0; j < plan.jobs; ++j) {
       const std::int64_t size = count / plan.jobs + (j < count % plan.jobs ? 1 : 0);
-      lists.push_back(WorkerArguments(
-          a, {static_cast<std::int32_t>(first), static_cast<std::int32_t>(first + size - 1)}));
+      lists.push_back(WorkerArguments(a, plan.frames.slice(first, size)));
       first += size;
     }
     ProgressBar bar(count, plan.progress);
@@ -283,7 +294,7 @@ int RunRender(const RenderArguments& a) {
     }
     if (!outcome.failedFrames.empty())
       bar.message(FailureSummary(outcome.failedFrames, count));
-    return outcome.ok ? 0 : 1;
+    return outcome.ok ? kExitDone : kExitFailed;
   });
 }
 

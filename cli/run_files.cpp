@@ -93,8 +93,7 @@ void CheckRunFiles(const RunFiles& run) {
   // Each name of a pattern over the range: one per frame, or one for all.
   const auto eachFrame = [&](const std::string& pattern, Kind kind, auto add) {
     const bool perFrame = HasFrameNumber(pattern);
-    for (std::int64_t f = run.frames.first; f <= run.frames.last; ++f) {
-      const auto frame = static_cast<std::int32_t>(f);
+    for (const std::int32_t frame : run.frames) {
       add(FrameFileName(pattern, frame), Role{kind, frame, perFrame});
       if (!perFrame)
         break;
@@ -104,7 +103,7 @@ void CheckRunFiles(const RunFiles& run) {
   eachFrame(run.input, Kind::kInputPicture, input);
   if (!run.mask.empty() && run.mask.front() == '@')
     eachFrame(SplitSvgPick(run.mask.substr(1)).first, Kind::kMask, input);
-  files.add(run.module, Role{Kind::kModule, run.frames.first, false});
+  files.add(run.module, Role{Kind::kModule, run.frames.first(), false});
   eachFrame(run.output, Kind::kOutputPicture, [&](const std::string& name, Role role) {
     files.addOutput("-o/--output", name, role);
   });

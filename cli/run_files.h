@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 
 namespace boxwander::cli {
 
-// The files one render run reads and writes, as given: a run of '#' takes the frame number.
+// The files one render run reads and writes, as given: ####, @@@@ or %04d takes the frame number.
 struct RunFiles {
-  FrameRange frames;
+  FrameList frames;
   std::string input;      // the input picture(s)
   std::string mask;       // the --path argument: @FILE names a mask file (or one per frame)
   std::string module;     // the module's file

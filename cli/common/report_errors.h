@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "cli/common/cli_error.h"
+#include "cli/common/exit_status.h"
 #include "cli/common/json_error.h"
 
 namespace boxwander::cli {
 
 // Runs a command's body and returns its status; what it throws is told on stderr in one
-// line and the status is 1, or the CliError's own.
+// line. A refusal (CliError, malformed JSON) means the command could not run as asked
+// (status 2); a failed frame (FrameFailed), or anything else gone wrong on the way, is 1.
 template <class F>
 int RunReportingErrors(F&& body) {
   try {
@@ -21,12 +23,13 @@ int RunReportingErrors(F&& body) {
     return e.status();
   } catch (const nlohmann::json::exception& e) {
     std::fprintf(stderr, "boxwander: %s\n", JsonErrorText(e).c_str());
+    return kExitCannotRun;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "boxwander: out of memory\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "boxwander: %s\n", e.what());
   }
-  return 1;
+  return kExitFailed;
 }
 
 }  // namespace boxwander::cli

@@ -49,15 +49,15 @@ shapes::MaskShape MaskAtFrame(const std::string& path, std::int32_t frame) {
 
 }  // namespace
 
-AnimatedMask LoadAnimatedMask(std::string_view argument, FrameRange frames, std::string* note) {
+AnimatedMask LoadAnimatedMask(std::string_view argument, const FrameList& frames,
+                              std::string* note) {
   if (argument.empty() || argument.front() != '@')
     return AnimatedMask(shapes::MaskTrack(LoadMaskShape(argument, note)));
   // An SVG file's pick stands after the name and holds for every frame's file.
   const auto [pattern, pick] = SplitSvgPick(argument.substr(1));
   if (HasFrameNumber(pattern)) {
     std::map<std::int32_t, shapes::MaskShape> masks;
-    for (std::int64_t f = frames.first; f <= frames.last; ++f) {
-      const auto frame = static_cast<std::int32_t>(f);
+    for (const std::int32_t frame : frames) {
       const std::string file = FrameFileName(pattern, frame);
       masks.emplace(frame, MaskAtFrame(pick ? file + "#" + *pick : file, frame));
     }

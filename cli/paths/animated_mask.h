@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/paths/svg_transform.h"
 #include "minihost/shapes/mask_shape.h"
 #include "minihost/shapes/mask_track.h"
@@ -43,10 +44,11 @@ class AnimatedMask {
 };
 
 // The --path argument for the frames of a run: what LoadMaskShape reads, a .json mask with
-// keyframes, or @FILE with a run of '#' naming one mask file per frame (each file read here,
-// before any frame renders); an SVG file's #PICK holds for every frame's file. Throws CliError
-// naming the file. `note` receives LoadMaskShape's note for a single mask file.
-AnimatedMask LoadAnimatedMask(std::string_view argument, FrameRange frames,
+// keyframes, or @FILE with the frame number in its name (FrameFileName), one mask file per frame
+// (each file read here, before any frame renders); an SVG file's #PICK holds for every frame's
+// file. Throws CliError naming the file. `note` receives LoadMaskShape's note for a single mask
+// file.
+AnimatedMask LoadAnimatedMask(std::string_view argument, const FrameList& frames,
                               std::string* note = nullptr);
 
 }  // namespace boxwander::cli

@@ -17,7 +17,7 @@ std::string Size(double width, double height) {
 }
 
 // The note on an SVG file's size, or "".
-std::string SizeNote(std::string_view pathArgument, FrameRange frames, std::int32_t width,
+std::string SizeNote(std::string_view pathArgument, const FrameList& frames, std::int32_t width,
                      std::int32_t height) {
   if (pathArgument.empty() || pathArgument.front() != '@')
     return "";
@@ -27,7 +27,7 @@ std::string SizeNote(std::string_view pathArgument, FrameRange frames, std::int3
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension != ".svg")
     return "";
-  const std::string file = FrameFileName(pattern, frames.first);
+  const std::string file = FrameFileName(pattern, frames.first());
   const SvgViewport layer = ReadSvgDrawing(ReadTextFile(file)).layer;
   // A document without a size is drawn in layer pixels as it stands: nothing to compare.
   if ((layer.width == 0.0 && layer.height == 0.0) ||
@@ -41,7 +41,7 @@ std::string SizeNote(std::string_view pathArgument, FrameRange frames, std::int3
 }  // namespace
 
 std::vector<std::string> MaskPlacementNotes(std::string_view pathArgument, const AnimatedMask& mask,
-                                            FrameRange frames, std::int32_t width,
+                                            const FrameList& frames, std::int32_t width,
                                             std::int32_t height, bool placed) {
   std::vector<std::string> notes;
   if (!placed) {
@@ -51,8 +51,7 @@ std::vector<std::string> MaskPlacementNotes(std::string_view pathArgument, const
   std::int64_t outside = 0;
   std::int32_t firstOutside = 0;
   const std::int64_t count = mask.animated() ? frames.count() : 1;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const auto frame = static_cast<std::int32_t>(frames.first + k);
+  for (const std::int32_t frame : mask.animated() ? frames : FrameList(frames.first())) {
     const shapes::MaskShape shape = mask.at(frame);
     if (!shape.vertices.empty() && shapes::WhollyOutside(shape, width, height)) {
       if (outside++ == 0)

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/paths/animated_mask.h"
 
 namespace boxwander::cli {
@@ -20,7 +21,7 @@ namespace boxwander::cli {
 // is drawn there" when some do). Reads the SVG file again for its size; throws CliError as
 // the mask's own loading does.
 std::vector<std::string> MaskPlacementNotes(std::string_view pathArgument, const AnimatedMask& mask,
-                                            FrameRange frames, std::int32_t width,
+                                            const FrameList& frames, std::int32_t width,
                                             std::int32_t height, bool placed);
 
 // --mask-transform: an SVG transform list ("translate(40,30) scale(2)"), applied in layer

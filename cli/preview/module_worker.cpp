@@ -197,7 +197,8 @@ ModuleWorker::ModuleWorker(std::string modulePath, InputFrames input, std::uint3
                            std::chrono::milliseconds deadline)
     : modulePath_(std::move(modulePath)),
       inputFrames_(std::move(input)),
-      first_(ReadInputFrame(inputFrames_.pattern, inputFrames_.frames.first, inputFrames_.reading)),
+      first_(
+          ReadInputFrame(inputFrames_.pattern, inputFrames_.frames.first(), inputFrames_.reading)),
       fps_(fps),
       deadline_(deadline) {
   thread_ = std::thread([this] { run(); });
@@ -355,12 +356,12 @@ auto ModuleWorker::stoppable(const std::shared_ptr<Stoppable>& stop, F f) -> dec
 const Image& ModuleWorker::inputAt(std::int32_t frame, std::int32_t downsample) {
   // One picture serves every frame unless INPUT names a sequence.
   if (!HasFrameNumber(inputFrames_.pattern)) {
-    frame = inputFrames_.frames.first;
+    frame = inputFrames_.frames.first();
   }
   if (frame != heldFrame_ || held_.empty()) {
     held_.clear();
     heldFrame_ = frame;
-    if (frame == inputFrames_.frames.first) {
+    if (frame == inputFrames_.frames.first()) {
       held_.emplace(1, first_);
     } else {
       Image image = ReadInputFrame(inputFrames_.pattern, frame, inputFrames_.reading);

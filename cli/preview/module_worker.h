@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "cli/common/cli_error.h"
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/io/image.h"
 #include "cli/io/image_io.h"
 #include "cli/preview/preview_state.h"
@@ -28,7 +29,7 @@ namespace boxwander::cli::preview {
 // '#' names one picture per frame), the frames the page moves through, the depth asked for.
 struct InputFrames {
   std::string pattern;
-  FrameRange frames;
+  FrameList frames;
   ReadOptions reading;
 };
 

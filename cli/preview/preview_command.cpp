@@ -17,7 +17,8 @@
 #include "cli/common/json_error.h"
 #include "cli/common/report_errors.h"
 #include "cli/common/stop_signals.h"
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "cli/input_sequence.h"
 #include "cli/io/image_io.h"
 #include "cli/module_session.h"
@@ -65,7 +66,7 @@ shapes::MaskShape DefaultMask(std::int32_t width, std::int32_t height) {
 // The mask --path gives over the frames, as the page edits it: a keyframed mask as its
 // keyframes; a file per frame as a keyframe on every frame, which holds each file's mask on
 // its own frame.
-shapes::MaskTrack MaskOverFrames(const std::string& path, FrameRange frames,
+shapes::MaskTrack MaskOverFrames(const std::string& path, const FrameList& frames,
                                  const std::optional<Affine>& placement,
                                  std::pair<std::int32_t, std::int32_t> size) {
   std::string note;
@@ -86,10 +87,8 @@ shapes::MaskTrack MaskOverFrames(const std::string& path, FrameRange frames,
     for (const shapes::MaskKey& key : track->keys())
       keys.push_back({key.frame, mask.at(key.frame)});
   } else {
-    for (std::int64_t f = frames.first; f <= frames.last; ++f) {
-      const auto frame = static_cast<std::int32_t>(f);
+    for (const std::int32_t frame : frames)
       keys.push_back({frame, mask.at(frame)});
-    }
   }
   try {
     return shapes::MaskTrack(std::move(keys));
@@ -100,7 +99,7 @@ shapes::MaskTrack MaskOverFrames(const std::string& path, FrameRange frames,
 }
 
 PreviewState InitialState(const PreviewArguments& a, std::pair<std::int32_t, std::int32_t> size,
-                          FrameRange frames) {
+                          const FrameList& frames) {
   PreviewState state;
   for (const Control& control : kControls) {
     if (!a.controls[control].empty()) {
@@ -119,7 +118,7 @@ PreviewState InitialState(const PreviewArguments& a, std::pair<std::int32_t, std
       throw CliError(std::string("--path: ") + e.what());
     }
   }
-  state.frame = frames.first;
+  state.frame = frames.first();
   try {
     state.downsample = CheckDownsample(a.downsample);
   } catch (const CliError&) {
@@ -321,16 +320,16 @@ class PreviewServer {
 
   // The ?frame= of a request: one of the frames the page moves through (the first without).
   std::int32_t frameOf(const httplib::Request& req) {
-    const FrameRange frames = worker_.frames().frames;
+    const FrameList frames = worker_.frames().frames;
     if (!req.has_param("frame"))
-      return frames.first;
+      return frames.first();
     const std::string text = req.get_param_value("frame");
     std::int32_t frame = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frame);
-    if (error != std::errc() || end != text.data() + text.size() || frame < frames.first ||
-        frame > frames.last)
-      throw CliError("frame: expected a whole frame of " + std::to_string(frames.first) + "-" +
-                     std::to_string(frames.last));
+    if (error != std::errc() || end != text.data() + text.size() || frame < frames.first() ||
+        frame > frames.last())
+      throw CliError("frame: expected a whole frame of " + std::to_string(frames.first()) + "-" +
+                     std::to_string(frames.last()));
     return frame;
   }
 
@@ -441,14 +440,14 @@ class PreviewServer {
     const char* depth = input.format() == PixelFormat::k8    ? "8"
                         : input.format() == PixelFormat::k16 ? "16"
                                                              : "32";
-    const FrameRange frames = worker_.frames().frames;
+    const FrameList frames = worker_.frames().frames;
     return {{"input",
              {{"name", std::filesystem::path(context_.input).filename().string()},
               {"width", input.width()},
               {"height", input.height()},
               {"depth", depth},
               {"sequence", HasFrameNumber(context_.input)}}},
-            {"frames", {{"first", frames.first}, {"last", frames.last}}},
+            {"frames", {{"first", frames.first()}, {"last", frames.last()}}},
             {"params", initialParams_},
             {"state", StateJson(initial_)},
             {"fps", fps_},
@@ -487,14 +486,17 @@ int RunPreview(const PreviewArguments& a) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return RunReportingErrors([&] {
-    InputFrames frames{a.input, ParseFrameRange(a.frames), {}};
+    InputFrames frames{a.input, ParseFrameList(a.frames), {}};
+    // The page's frame slider moves through one range.
+    if (!frames.frames.contiguous())
+      throw CliError("--frames: the preview moves through one range A-B, found '" + a.frames + "'");
     if (!a.depth.empty())
       frames.reading.depth = ParseDepth(a.depth);
     frames.reading.maxPixels = a.maxPixels;
     // The render command's own check: every frame's picture there, of one size.
     if (HasFrameNumber(a.input))
       CheckInputSequence(a.input, frames.frames, frames.reading);
-    const auto size = ImageSize(FrameFileName(a.input, frames.frames.first), frames.reading);
+    const auto size = ImageSize(FrameFileName(a.input, frames.frames.first()), frames.reading);
     PreviewState initial = InitialState(a, size, frames.frames);
     SignalStop signalStop(signals, kStopGrace);
     {

@@ -11,7 +11,7 @@ namespace boxwander::cli::preview {
 // The preview command's arguments as typed. Controls are given as the render command takes
 // them; controls not given keep the effect's defaults.
 struct PreviewArguments {
-  std::string input;          // a run of '#' takes the frame number
+  std::string input;          // ####, @@@@ or %04d takes the frame number
   std::string path;           // empty: a wave across the picture
   std::string maskTransform;  // an SVG transform list placing the start mask, in layer pixels
   std::string frames = "0";

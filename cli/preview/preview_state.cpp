@@ -89,7 +89,7 @@ DisplayView ParseView(std::string_view text) {
 }
 
 PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& declared,
-                        FrameRange frames) {
+                        const FrameList& frames) {
   PreviewState state;
   state.controls = declared;
   if (const auto controls = body.find("controls"); controls != body.end()) {
@@ -109,12 +109,12 @@ PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& decl
     throw CliError("mask: missing");
   }
   state.mask = ParseMaskTrackJson(mask->dump());
-  state.frame = frames.first;
+  state.frame = frames.first();
   if (const auto frame = body.find("frame"); frame != body.end()) {
-    if (!frame->is_number_integer() || frame->get<std::int64_t>() < frames.first ||
-        frame->get<std::int64_t>() > frames.last) {
-      throw CliError("frame: expected a whole frame of " + std::to_string(frames.first) + "-" +
-                     std::to_string(frames.last));
+    if (!frame->is_number_integer() || frame->get<std::int64_t>() < frames.first() ||
+        frame->get<std::int64_t>() > frames.last()) {
+      throw CliError("frame: expected a whole frame of " + std::to_string(frames.first()) + "-" +
+                     std::to_string(frames.last()));
     }
     state.frame = static_cast<std::int32_t>(frame->get<std::int64_t>());
   }

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "cli/controls/controls.h"
-#include "cli/controls/frame_range.h"
+#include "cli/controls/frame_list.h"
+#include "cli/controls/frame_name.h"
 #include "minihost/shapes/mask_shape.h"
 #include "minihost/shapes/mask_track.h"
 
@@ -38,7 +39,7 @@ struct PreviewState {
 // the first). Every value is checked as the command line checks it. Other keys of the body
 // are left to the caller. Throws CliError naming what is wrong.
 PreviewState ParseState(const nlohmann::json& body, const AnimatedControls& declared,
-                        FrameRange frames = {});
+                        const FrameList& frames = {});
 // Parses the text first; refuses anything that is not a JSON object.
 nlohmann::json ParseBody(std::string_view text);
 

@@ -33,9 +33,8 @@ RenderLine RenderCommandLine(const PreviewState& state, const CommandContext& co
     line.needsMaskFile = !data;
     t += " --path " + ShellQuote(data ? *data : std::string("@") + kMaskFile);
   }
-  if (context.frames.count() > 1 || context.frames.first != 0) {
-    t += " --frames " + std::to_string(context.frames.first) + "-" +
-         std::to_string(context.frames.last);
+  if (context.frames.count() > 1 || context.frames.first() != 0) {
+    t += " --frames " + context.frames.text();
   }
   for (const Control& c : kControls) {
     const std::string value = TextOf(c, state.controls);

@@ -13,7 +13,7 @@ struct CommandContext {
   std::string depth;     // empty: the input file's
   std::string path;      // --path as the user gave it; empty: none
   std::string pathMask;  // the mask --path gave, as WriteMaskTrackJson writes it
-  FrameRange frames;
+  FrameList frames;
   std::int32_t fps = 24;
 };
 
@@ -27,7 +27,7 @@ struct RenderLine {
 inline constexpr char kMaskFile[] = "mask.json";
 
 // The `boxwander render` command that renders the state over the context's frames to
-// `output` (which needs a run of '#' for more than one frame): controls away from
+// `output` (which needs the frame number for more than one frame): controls away from
 // `declared`, the values the module declares (the render command keeps those), sliders'
 // keyframes as VALUE@FRAME,...; the mask as --path gave it while it is unchanged, else as
 // path data when it does not move and reads back exactly, else @mask.json (its keyframes);

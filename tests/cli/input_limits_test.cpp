@@ -143,7 +143,7 @@ TEST_F(Tool, TruncatedOrDamagedInputsAreRefusedInEveryFormat) {
     fs::remove(path("whole.png"));
     c.spoil(in);
     const Outcome r = run({"render", in, "-o", path("out.png"), "--path", kPath});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     // One line of the tool's: nothing from a library.
     EXPECT_TRUE(r.err.starts_with("boxwander: " + in + ": " + c.says)) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -207,7 +207,7 @@ TEST_F(Tool, APictureDeclaringMorePixelsThanTheLimitIsRefusedBeforeAnythingIsAll
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     const Outcome r = limited(c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.find("boxwander: " + c.says), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(FilesIn(dir_), inputs);

@@ -189,7 +189,7 @@ TEST_F(Tool, AnImageSequenceGivesEachFrameItsOwnInputCheckedBeforeAnyFrameRender
     c.prepare();
     args[3] = path(std::string("bad-") + c.name + "/f.#.png");
     r = run(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(path(std::string("bad-") + c.name)));
   }

@@ -129,7 +129,7 @@ TEST_F(ToolMessages, JsonErrorsAreToldInTheToolsWords) {
 
 TEST_F(ToolMessages, InfoSaysWhatItReadsAndListsEachShapesBoxAndLength) {
   const Outcome picture = runForOutput({"info", path("in.png")});
-  EXPECT_EQ(picture.status, 1);
+  EXPECT_EQ(picture.status, 2);
   EXPECT_NE(picture.err.find(path("in.png") + ": "), std::string::npos) << picture.err;
   EXPECT_NE(picture.err.find("info reads an effect module (libboxwander.so) or an SVG file"),
             std::string::npos)

@@ -177,7 +177,8 @@ TEST_F(Tool, FailuresSayWhyInOneLineAndWriteNothing) {
       {{"render", in, "-o", path("f.#.nosuchformat"), "--path", kShapeData, "--frames", "0-3",
         "--jobs", "2"},
        path("f.0.nosuchformat")},
-      {{"render", in, "-o", out, "--path", kShapeData, "--frames", "0-3"}, "'#'"},
+      {{"render", in, "-o", out, "--path", kShapeData, "--frames", "0-3"},
+       "the frame number in the name"},
       {{"render", in, "-o", out, "--path", kShapeData, "--fps", "0"}, "--fps"},
 #ifdef FIXTURE_MODULE_PATH
       {{"render", in, "-o", out, "--path", kShapeData, "--module", FIXTURE_MODULE_PATH},

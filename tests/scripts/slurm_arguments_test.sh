@@ -104,6 +104,6 @@ while IFS='|' read -r path output status says; do
   [[ ! -e logs && ! -e out ]] || failed "--path $path -o $output: wrote $(ls -d logs out 2>/dev/null)"
 done <<'CASES'
 @roto.####.json|out/f.#.png|2|--path: roto.0000.json: cannot open the file
-M 0 0 L 9 9|in.png/f.#.png|1|-o/--output in.png/f.0.png: in.png is not a folder
+M 0 0 L 9 9|in.png/f.#.png|2|-o/--output in.png/f.0.png: in.png is not a folder
 CASES
 exit $((failures > 0))

@@ -7,7 +7,6 @@
 
 #include "cli/common/cli_error.h"
 #include "cli/controls/controls.h"
-#include "cli/controls/frame_range.h"
 #include "cli/controls/keyframes.h"
 #include "tests/cli/failure_of.h"
 
@@ -154,32 +153,6 @@ TEST(Controls, ChoicesInAnyCaseAsTheHostNamesThem) {
         FailureOf([&] { ParseSetting(Row("mode"), bad); }),
         std::string("--mode: expected continuous, discrete1 or discrete2, found '") + bad + "'");
   }
-}
-
-TEST(FrameRanges, RangesAndFrameNumbersInNames) {
-  EXPECT_EQ(ParseFrameRange("12").first, 12);
-  EXPECT_EQ(ParseFrameRange("3-47").last, 47);
-  EXPECT_EQ(ParseFrameRange("3-47").count(), 45);
-  for (const char* bad :
-       {"", "-", "5-", "-5", "7-3", "1-2-3", "a-b", "+1-2", "1 - 2", "99999999999"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_EQ(FailureOf([&] { ParseFrameRange(bad); }).rfind("--frames: expected A-B", 0), 0u);
-  }
-  struct Case {
-    const char* pattern;
-    std::int32_t frame;
-    const char* expected;
-  };
-  const Case names[] = {
-      {"out/frame.####.png", 7, "out/frame.0007.png"},
-      {"f#.png", 123, "f123.png"},  // wider than the run when it must be
-      {"a##/b###.exr", 5, "a05/b005.exr"},
-      {"still.png", 5, "still.png"},
-  };
-  for (const Case& c : names) {
-    EXPECT_EQ(FrameFileName(c.pattern, c.frame), c.expected);
-  }
-  EXPECT_FALSE(HasFrameNumber("still.png"));
 }
 
 }  // namespace

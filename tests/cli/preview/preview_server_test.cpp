@@ -668,7 +668,8 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
     const char* message;
   } bad[] = {
       {{input, "--time", "0@0,200@10"}, "--time: 200 is out of range"},
-      {{input, "--frames", "4-2"}, "--frames: expected A-B"},
+      {{input, "--frames", "4-2"}, "--frames: 4-2 runs backwards"},
+      {{input, "--frames", "1-9x2"}, "--frames: the preview moves through one range A-B"},
       {{(dir / "in.####.png").string(), "--frames", "0-1"}, "input sequence: "},
       {{input, "--max-width", "1"}, "--max-width: 1 is out of range"},
       {{input, "--path", "M 1"}, "--path: path data"},
@@ -678,7 +679,7 @@ TEST(PreviewCommand, StopsCleanlyOnInterruptAndRefusesBadStarts) {
   for (const auto& b : bad) {
     std::vector<std::string> args = {BOXWANDER_TOOL, "preview"};
     args.insert(args.end(), b.args.begin(), b.args.end());
-    EXPECT_EQ(test::RunTool(args, err), 1);
+    EXPECT_EQ(test::RunTool(args, err), 2);
     const std::string text = test::ReadFile(err);
     EXPECT_NE(text.find(b.message), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;

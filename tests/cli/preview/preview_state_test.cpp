@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/common/cli_error.h"
+#include "cli/controls/frame_list.h"
 #include "cli/preview/control_bindings.h"
 
 namespace boxwander::cli::preview {
@@ -26,7 +27,7 @@ TEST(PreviewState, KeyframesOfSlidersAndMasksReadBackAsTheyCame) {
       {"frame": 2, "v": [[0, 0], [10, 5]], "i": [[0, 0], [0, 0]], "o": [[1, 2], [0, 0]], "c": false},
       {"frame": 8, "v": [[4, 0], [12, 9]], "i": [[0, 0], [0, 0]], "o": [[0, 0], [0, 0]], "c": false}]},
     "frame": 7, "downsample": 2, "view": "raw"})");
-  const PreviewState state = ParseState(body, Declared(), {0, 9});
+  const PreviewState state = ParseState(body, Declared(), ParseFrameList("0-9"));
   EXPECT_EQ(state.frame, 7);
   EXPECT_EQ(state.view, DisplayView::kRaw);
   EXPECT_TRUE(state.mask.animated());
@@ -66,7 +67,7 @@ TEST(PreviewState, RefusesWhatTheCommandLineRefuses) {
   };
   for (const auto& b : bad) {
     try {
-      ParseState(b.body, Declared(), {0, 9});
+      ParseState(b.body, Declared(), ParseFrameList("0-9"));
       ADD_FAILURE() << "accepted " << b.body.dump();
     } catch (const CliError& e) {
       EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
