@@ -120,8 +120,8 @@ TEST_F(Tool, ExitStatusesTellARefusedCommandLineFromAFailedFrame) {
       {{"render", in, "-o", path("taken.png"), "--path", "M 1 1 L 9 9"},
        1,
        "frame 0: " + path("taken.png")},
-      {{"render", in, "-o", path("f.#.png"), "--path", "M 1 1 L 9 9", "--frames", "0-3",
-        "--jobs", "2"},
+      {{"render", in, "-o", path("f.#.png"), "--path", "M 1 1 L 9 9", "--frames", "0-3", "--jobs",
+        "2"},
        1,
        "frame 2: " + path("f.2.png")},
       // Before it: an output folder that cannot be made.
