@@ -358,7 +358,13 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     renderIn.pre_render_data = data;
     PF_SmartRenderCallbacks renderCallbacks = callbacks::SmartRender();
     PF_SmartRenderExtra renderExtra{&renderIn, &renderCallbacks};
+    if (options.beforeRender) {
+      options.beforeRender();
+    }
     f.render = run(PF_Cmd_SMART_RENDER, &renderExtra);
+    if (options.afterRender) {
+      options.afterRender();
+    }
   }
   if (data != nullptr) {
     f.preRenderDataReleased = releasePreRenderData(data, preOut.delete_pre_render_data_func);

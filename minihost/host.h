@@ -88,6 +88,10 @@ struct RenderOptions {
   std::function<void(std::int32_t count, std::int32_t total)> onProgress;
   // Checked at every interruptible call of the frame; it must outlive the render.
   const Interrupt* interrupt = nullptr;
+  // Called just before and just after the smart render (not when the pre-render failed):
+  // to arm a fault, or count calls, for the render alone.
+  std::function<void()> beforeRender;
+  std::function<void()> afterRender;
 };
 
 // One frame: smart pre-render, then (if it succeeded) smart render, then the pre-render

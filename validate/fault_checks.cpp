@@ -1,9 +1,389 @@
+// Every host operation a command calls, failed in turn: the command must answer as the
+// failure tables say (the first error, the message it shows) and hold nothing afterwards.
+// Each failure runs on a fresh host; what a command calls is counted on a host of its own
+// whose books are not judged, so a leak in a successful command is not reported here.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "validate/check.h"
+#include "validate/command_judge.h"
+#include "validate/drawing_host.h"
+#include "validate/guarded.h"
+#include "validate/sampled_calls.h"
 
 namespace boxwander::validate {
+namespace {
+
+using minihost::Audit;
+using minihost::CommandResult;
+using minihost::Frame;
+using minihost::HostOp;
+using minihost::kHostOpCount;
+using minihost::RenderOptions;
+
+constexpr PF_Err kHostCode = 77;  // the host's own error, to be passed on unchanged
+
+// What a command must do when one call fails.
+struct Expected {
+  ExpectedAnswer answer;
+  // The command carries on as if nothing failed (a release's answer, say): it is a success,
+  // whose books render-books-balance judges, not this check.
+  bool shrugged = false;
+};
+
+Expected Fails(PF_Err err, const char* message = nullptr) {
+  return {ExpectedAnswer::Of(err, message), false};
+}
+Expected Handled() {
+  return {ExpectedAnswer::Of(PF_Err_NONE), false};
+}
+// The answer is the one the command gives when nothing fails.
+Expected Shrugged() {
+  return {{}, true};
+}
+
+// The failure tables, per command: what a failing call of op makes the command answer
+// (suite: the name of the suite a failing AcquireSuite was asked for). nullopt: the tables
+// say nothing of that operation in that command.
+using Table = std::optional<Expected> (*)(HostOp op, const std::string& suite);
+
+// Commands that only take a suite or two through the suite cache.
+std::optional<Expected> SuiteOnlyTable(HostOp op, const std::string&) {
+  switch (op) {
+    case HostOp::kAcquireSuite:
+      return Fails(PF_Err_BAD_CALLBACK_PARAM);
+    case HostOp::kReleaseSuite:
+      return Shrugged();
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Expected> GlobalSetupTable(HostOp op, const std::string& suite) {
+  switch (op) {
+    case HostOp::kNewHandle:
+      return Fails(PF_Err_INTERNAL_STRUCT_DAMAGED);
+    case HostOp::kLockHandle:
+      return Handled();  // no block handed over, and none left behind
+    case HostOp::kRegisterWithAEGP:
+      return Fails(kHostCode);
+    default:
+      return SuiteOnlyTable(op, suite);
+  }
+}
+
+std::optional<Expected> ParamsSetupTable(HostOp op, const std::string& suite) {
+  return op == HostOp::kAddParam ? Fails(kHostCode) : SuiteOnlyTable(op, suite);
+}
+
+std::optional<Expected> SequenceSetupTable(HostOp op, const std::string& suite) {
+  switch (op) {
+    case HostOp::kNewHandle:
+      return Fails(PF_Err_OUT_OF_MEMORY);
+    case HostOp::kLockHandle:
+      return Handled();
+    default:
+      return SuiteOnlyTable(op, suite);
+  }
+}
+
+std::optional<Expected> UpdateParamsUiTable(HostOp op, const std::string& suite) {
+  switch (op) {
+    case HostOp::kHasParamChanged:
+    case HostOp::kGetCurrentState:
+    case HostOp::kUpdateParamUI:
+      return Fails(kHostCode, "ERROR");
+    case HostOp::kNewHandle:
+      return Handled();  // no new snapshot; the old one stays
+    default:
+      return SuiteOnlyTable(op, suite);
+  }
+}
+
+std::optional<Expected> SmartPreRenderTable(HostOp op, const std::string& suite) {
+  switch (op) {
+    case HostOp::kNewHandle:
+    case HostOp::kLockHandle:
+      return Fails(PF_Err_OUT_OF_MEMORY);
+    case HostOp::kCheckoutParam:
+    case HostOp::kCheckoutLayer:
+      return Fails(kHostCode);
+    default:
+      return SuiteOnlyTable(op, suite);
+  }
+}
+
+std::optional<Expected> SmartRenderTable(HostOp op, const std::string& suite) {
+  switch (op) {
+    case HostOp::kAcquireSuite:
+      // The two suites taken one by one show why; the suite cache's fail silently.
+      if (suite == "PF World Suite" || suite == "AEGP Mask Suite") {
+        return Fails(PF_Err_BAD_CALLBACK_PARAM, "Couldn't load suite.");
+      }
+      return Fails(PF_Err_BAD_CALLBACK_PARAM);
+    case HostOp::kLockHandle:
+    case HostOp::kCheckoutLayerPixels:
+    case HostOp::kCheckoutOutput:
+    case HostOp::kGetPixelFormat:
+      return Fails(PF_Err_BAD_CALLBACK_PARAM);
+    case HostOp::kCopy:
+    case HostOp::kCheckoutPath:
+    case HostOp::kPathNumSegments:
+    case HostOp::kPathPrepareSegLength:
+    case HostOp::kPathGetSegLength:
+    case HostOp::kPathEval:
+    case HostOp::kPathCleanup:
+    case HostOp::kProgress:
+      return Fails(kHostCode);
+    case HostOp::kNewHandle:
+      return Fails(PF_Err_INTERNAL_STRUCT_DAMAGED, "Memory Error!");
+    case HostOp::kFill:
+    case HostOp::kCheckinPath:
+      return Shrugged();  // their answers are never looked at
+    default:
+      return SuiteOnlyTable(op, suite);
+  }
+}
+
+// One sending of the command: its answer (none when a frame's pre-render failed before the
+// render could be sent) and the books afterwards.
+struct Sent {
+  std::optional<CommandResult> result;
+  Audit audit;
+};
+
+// Sends the command; before() runs just before it and after() just after it, to count
+// calls or to arm and disarm a fault for this command alone.
+using Send = std::function<Sent(Host&, const std::function<void()>& before,
+                                const std::function<void()>& after)>;
+
+struct Command {
+  const char* id;
+  const char* name;
+  int level;
+  // A fresh host brought to just before the command.
+  std::function<std::unique_ptr<Host>(const std::string& modulePath)> prepare;
+  Send send;
+  Table table;
+};
+
+// A setup or UI command. The host owns the sequence block it handed in: if the command
+// failed before disposing of it, the host disposes of it before judging the books.
+Send SimpleCommand(CommandResult (Host::*command)()) {
+  return [command](Host& host, const std::function<void()>& before,
+                   const std::function<void()>& after) {
+    const PF_Handle handedIn = host.sequenceData();
+    before();
+    Sent sent{(host.*command)(), {}};
+    after();
+    if (handedIn != nullptr && handedIn != host.sequenceData() && host.handles().live(handedIn)) {
+      host.handles().dispose(handedIn);
+    }
+    sent.audit = host.audit();
+    return sent;
+  };
+}
+
+Sent SendPreRender(Host& host, const std::function<void()>& before,
+                   const std::function<void()>& after) {
+  bool ended = false;
+  RenderOptions options;
+  options.beforeRender = [&] {
+    ended = true;
+    after();
+  };
+  before();
+  const Frame f = host.render(TestPicture(PixelFormat::k8, kSmallWidth, kSmallHeight, 0), options);
+  if (!ended) {
+    after();
+  }
+  return {f.preRender, f.audit};
+}
+
+Sent SendRender(Host& host, const std::function<void()>& before,
+                const std::function<void()>& after) {
+  RenderOptions options;
+  options.beforeRender = before;
+  options.afterRender = after;
+  const Frame f = host.render(TestPicture(PixelFormat::k8, kSmallWidth, kSmallHeight, 0), options);
+  return {f.render, f.audit};
+}
+
+std::unique_ptr<Host> Loaded(const std::string& path) {
+  return std::make_unique<Host>(path);
+}
+std::unique_ptr<Host> GlobalSetUp(const std::string& path) {
+  auto host = Loaded(path);
+  host->globalSetup();
+  return host;
+}
+std::unique_ptr<Host> ParamsSetUp(const std::string& path) {
+  auto host = GlobalSetUp(path);
+  host->paramsSetup();
+  return host;
+}
+// Set up, with a change of Edge Mode since the last UI update: the next one takes a new
+// snapshot, so every call of the UI update is made.
+std::unique_ptr<Host> Changed(const std::string& path) {
+  auto host = ReadyHost(path);
+  host->params().set(ToInt(ParamIndex::EdgeMode), 2);
+  return host;
+}
+// Holding a parameter snapshot, which resetup must give up.
+std::unique_ptr<Host> WithSnapshot(const std::string& path) {
+  auto host = Changed(path);
+  host->userChangedParam();
+  return host;
+}
+std::unique_ptr<Host> Drawing(const std::string& path) {
+  return DrawingHost(path);
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"faults-about", "about", 3, Loaded, SimpleCommand(&Host::about), SuiteOnlyTable},
+      {"faults-global-setup", "global setup", 3, Loaded, SimpleCommand(&Host::globalSetup),
+       GlobalSetupTable},
+      {"faults-params-setup", "parameter setup", 3, GlobalSetUp, SimpleCommand(&Host::paramsSetup),
+       ParamsSetupTable},
+      {"faults-sequence-setup", "sequence setup", 3, ParamsSetUp,
+       SimpleCommand(&Host::sequenceSetup), SequenceSetupTable},
+      {"faults-sequence-resetup", "sequence resetup", 3, WithSnapshot,
+       SimpleCommand(&Host::sequenceResetup), SequenceSetupTable},
+      {"faults-sequence-setdown", "sequence setdown", 3, WithSnapshot,
+       SimpleCommand(&Host::sequenceSetdown), SuiteOnlyTable},
+      {"faults-update-params-ui", "UI update", 3, Changed, SimpleCommand(&Host::updateParamsUI),
+       UpdateParamsUiTable},
+      {"faults-user-changed-param", "user changed parameter", 3, Changed,
+       SimpleCommand(&Host::userChangedParam), UpdateParamsUiTable},
+      {"faults-completely-general", "completely general", 3, Loaded,
+       [](Host& host, const std::function<void()>& before, const std::function<void()>& after) {
+         before();
+         Sent sent{host.completelyGeneral("text"), {}};
+         after();
+         sent.audit = host.audit();
+         return sent;
+       },
+       SuiteOnlyTable},
+      {"faults-smart-pre-render", "smart pre-render", 3, Drawing, SendPreRender,
+       SmartPreRenderTable},
+      {"faults-smart-render", "smart render", 3, Drawing, SendRender, SmartRenderTable},
+  };
+  return commands;
+}
+
+// What the command calls when nothing fails: how often each operation, and which suite
+// each AcquireSuite asks for, in order.
+struct Calls {
+  CommandResult answer;
+  std::array<std::int64_t, kHostOpCount> count{};
+  std::vector<std::string> acquired;
+};
+
+std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command) {
+  const auto host = command.prepare(ctx.modulePath());
+  std::array<std::int64_t, kHostOpCount> start{};
+  Calls calls;
+  const auto snapshot = [&](std::array<std::int64_t, kHostOpCount>& into) {
+    for (std::size_t i = 0; i < kHostOpCount; ++i) {
+      into[i] = host->faults().calls(static_cast<HostOp>(i));
+    }
+  };
+  const Sent sent = command.send(
+      *host, [&] { snapshot(start); },
+      [&] {
+        snapshot(calls.count);
+        for (std::size_t i = 0; i < kHostOpCount; ++i) {
+          calls.count[i] -= start[i];
+        }
+      });
+  if (!sent.result || sent.result->err != PF_Err_NONE) {
+    ctx.fail(std::string(command.name) + " with nothing failing", "code 0",
+             sent.result ? "the module answered " + DescribeAnswer(*sent.result)
+                         : std::string("the frame's pre-render failed"));
+    return std::nullopt;
+  }
+  calls.answer = *sent.result;
+  for (const minihost::SuiteCall& call : sent.result->suiteCalls) {
+    if (call.acquire) {
+      calls.acquired.push_back(call.name);
+    }
+  }
+  return calls;
+}
+
+void RunFaults(CheckContext& ctx, const Command& command) {
+  const std::optional<Calls> calls = CountCalls(ctx, command);
+  if (!calls) {
+    return;
+  }
+  std::string covered;
+  for (std::size_t i = 0; i < kHostOpCount; ++i) {
+    const auto op = static_cast<HostOp>(i);
+    const std::int64_t made = calls->count[i];
+    const std::vector<std::int64_t> sampled = SampledCalls(made, ctx.level(), ctx.seed() + i);
+    if (!sampled.empty()) {
+      covered += std::string(covered.empty() ? "" : ", ") + minihost::HostOpName(op) + " " +
+                 std::to_string(sampled.size()) + " of " + std::to_string(made);
+    }
+    for (const std::int64_t nth : sampled) {
+      const std::string suite =
+          op == HostOp::kAcquireSuite && nth <= static_cast<std::int64_t>(calls->acquired.size())
+              ? calls->acquired[static_cast<std::size_t>(nth - 1)]
+              : std::string();
+      const std::string where = std::string(command.name) + ", call " + std::to_string(nth) +
+                                " of " + std::to_string(made) + " of " + minihost::HostOpName(op) +
+                                (suite.empty() ? "" : " (" + suite + ")") + " failing";
+      const std::optional<Expected> expected = command.table(op, suite);
+      if (!expected) {
+        ctx.note(where + ": the failure tables say nothing of it; not judged");
+        break;
+      }
+      const auto host = command.prepare(ctx.modulePath());
+      std::int64_t fired = 0;
+      const Sent sent = command.send(
+          *host, [&] { host->faults().failAt(op, nth, kHostCode); },
+          [&] {
+            fired = host->faults().fired(op);
+            host->faults().clear();
+          });
+      if (fired == 0) {
+        ctx.fail(where, "the call to be made as on a host where nothing fails",
+                 "the module made fewer calls of it this time");
+        continue;
+      }
+      if (!sent.result) {
+        ctx.fail(where, "the command to be sent", "the frame's pre-render failed before it");
+        continue;
+      }
+      JudgeAnswer(ctx, where, *sent.result,
+                  expected->shrugged ? ExpectedAnswer::As(calls->answer) : expected->answer);
+      if (!expected->shrugged && !sent.audit.balanced()) {
+        ctx.fail(where, "balanced books afterwards", sent.audit.report());
+      }
+    }
+  }
+  ctx.note(std::string("calls failed: ") + (covered.empty() ? "none made" : covered));
+}
+
+}  // namespace
 
 std::vector<Check> FaultChecks() {
-  return {};
+  std::vector<Check> checks;
+  for (const Command& command : Commands()) {
+    checks.push_back(
+        {command.id,
+         std::string("Every host operation ") + command.name +
+             " calls, failed in turn, makes it answer as its failure table says and hold "
+             "nothing afterwards.",
+         command.level, 60, Guarded([&command](CheckContext& ctx) { RunFaults(ctx, command); })});
+  }
+  return checks;
 }
 
 }  // namespace boxwander::validate
