@@ -47,13 +47,18 @@ Expected Shrugged() {
   return {{}, true};
 }
 
-// The failure tables, per command: what a failing call of op makes the command answer
+// The failure tables, per command: what a failing nth call of op makes the command answer
 // (suite: the name of the suite a failing AcquireSuite was asked for). nullopt: the tables
-// say nothing of that operation in that command.
-using Table = std::optional<Expected> (*)(HostOp op, const std::string& suite);
+// say nothing of that call in that command (a handle the tables do not name, say).
+using Table = std::optional<Expected> (*)(HostOp op, std::int64_t nth, const std::string& suite);
+
+// The tables name one allocation or lock per command: its first.
+std::optional<Expected> FirstOnly(std::int64_t nth, Expected expected) {
+  return nth == 1 ? std::optional<Expected>(expected) : std::nullopt;
+}
 
 // Commands that only take a suite or two through the suite cache.
-std::optional<Expected> SuiteOnlyTable(HostOp op, const std::string&) {
+std::optional<Expected> SuiteOnlyTable(HostOp op, std::int64_t, const std::string&) {
   switch (op) {
     case HostOp::kAcquireSuite:
       return Fails(PF_Err_BAD_CALLBACK_PARAM);
@@ -64,61 +69,61 @@ std::optional<Expected> SuiteOnlyTable(HostOp op, const std::string&) {
   }
 }
 
-std::optional<Expected> GlobalSetupTable(HostOp op, const std::string& suite) {
+std::optional<Expected> GlobalSetupTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
     case HostOp::kNewHandle:
-      return Fails(PF_Err_INTERNAL_STRUCT_DAMAGED);
+      return FirstOnly(nth, Fails(PF_Err_INTERNAL_STRUCT_DAMAGED));
     case HostOp::kLockHandle:
-      return Handled();  // no block handed over, and none left behind
+      return FirstOnly(nth, Handled());  // no block handed over, and none left behind
     case HostOp::kRegisterWithAEGP:
       return Fails(kHostCode);
     default:
-      return SuiteOnlyTable(op, suite);
+      return SuiteOnlyTable(op, nth, suite);
   }
 }
 
-std::optional<Expected> ParamsSetupTable(HostOp op, const std::string& suite) {
-  return op == HostOp::kAddParam ? Fails(kHostCode) : SuiteOnlyTable(op, suite);
+std::optional<Expected> ParamsSetupTable(HostOp op, std::int64_t nth, const std::string& suite) {
+  return op == HostOp::kAddParam ? Fails(kHostCode) : SuiteOnlyTable(op, nth, suite);
 }
 
-std::optional<Expected> SequenceSetupTable(HostOp op, const std::string& suite) {
+std::optional<Expected> SequenceSetupTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
     case HostOp::kNewHandle:
-      return Fails(PF_Err_OUT_OF_MEMORY);
+      return FirstOnly(nth, Fails(PF_Err_OUT_OF_MEMORY));
     case HostOp::kLockHandle:
-      return Handled();
+      return FirstOnly(nth, Handled());
     default:
-      return SuiteOnlyTable(op, suite);
+      return SuiteOnlyTable(op, nth, suite);
   }
 }
 
-std::optional<Expected> UpdateParamsUiTable(HostOp op, const std::string& suite) {
+std::optional<Expected> UpdateParamsUiTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
     case HostOp::kHasParamChanged:
     case HostOp::kGetCurrentState:
     case HostOp::kUpdateParamUI:
       return Fails(kHostCode, "ERROR");
     case HostOp::kNewHandle:
-      return Handled();  // no new snapshot; the old one stays
+      return FirstOnly(nth, Handled());  // no new snapshot; the old one stays
     default:
-      return SuiteOnlyTable(op, suite);
+      return SuiteOnlyTable(op, nth, suite);
   }
 }
 
-std::optional<Expected> SmartPreRenderTable(HostOp op, const std::string& suite) {
+std::optional<Expected> SmartPreRenderTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
     case HostOp::kNewHandle:
     case HostOp::kLockHandle:
-      return Fails(PF_Err_OUT_OF_MEMORY);
+      return FirstOnly(nth, Fails(PF_Err_OUT_OF_MEMORY));
     case HostOp::kCheckoutParam:
     case HostOp::kCheckoutLayer:
       return Fails(kHostCode);
     default:
-      return SuiteOnlyTable(op, suite);
+      return SuiteOnlyTable(op, nth, suite);
   }
 }
 
-std::optional<Expected> SmartRenderTable(HostOp op, const std::string& suite) {
+std::optional<Expected> SmartRenderTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
     case HostOp::kAcquireSuite:
       // The two suites taken one by one show why; the suite cache's fail silently.
@@ -126,7 +131,8 @@ std::optional<Expected> SmartRenderTable(HostOp op, const std::string& suite) {
         return Fails(PF_Err_BAD_CALLBACK_PARAM, "Couldn't load suite.");
       }
       return Fails(PF_Err_BAD_CALLBACK_PARAM);
-    case HostOp::kLockHandle:
+    case HostOp::kLockHandle:  // of the pre-render record
+      return FirstOnly(nth, Fails(PF_Err_BAD_CALLBACK_PARAM));
     case HostOp::kCheckoutLayerPixels:
     case HostOp::kCheckoutOutput:
     case HostOp::kGetPixelFormat:
@@ -140,13 +146,13 @@ std::optional<Expected> SmartRenderTable(HostOp op, const std::string& suite) {
     case HostOp::kPathCleanup:
     case HostOp::kProgress:
       return Fails(kHostCode);
-    case HostOp::kNewHandle:
-      return Fails(PF_Err_INTERNAL_STRUCT_DAMAGED, "Memory Error!");
+    case HostOp::kNewHandle:  // the CoverageMap
+      return FirstOnly(nth, Fails(PF_Err_INTERNAL_STRUCT_DAMAGED, "Memory Error!"));
     case HostOp::kFill:
     case HostOp::kCheckinPath:
       return Shrugged();  // their answers are never looked at
     default:
-      return SuiteOnlyTable(op, suite);
+      return SuiteOnlyTable(op, nth, suite);
   }
 }
 
@@ -339,10 +345,10 @@ void RunFaults(CheckContext& ctx, const Command& command) {
       const std::string where = std::string(command.name) + ", call " + std::to_string(nth) +
                                 " of " + std::to_string(made) + " of " + minihost::HostOpName(op) +
                                 (suite.empty() ? "" : " (" + suite + ")") + " failing";
-      const std::optional<Expected> expected = command.table(op, suite);
+      const std::optional<Expected> expected = command.table(op, nth, suite);
       if (!expected) {
         ctx.note(where + ": the failure tables say nothing of it; not judged");
-        break;
+        continue;
       }
       const auto host = command.prepare(ctx.modulePath());
       std::int64_t fired = 0;
