@@ -1,5 +1,5 @@
 // The loading, lifecycle and fault checks against the built module, in-process: our module
-// passes every one of them, cheaply and at the default level.
+// passes every one of them: cheaply, at the default level and with every call failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ TEST_P(HostChecksAtLevel, OurModulePassesEveryCheck) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, HostChecksAtLevel, testing::Values(1, 5),
+INSTANTIATE_TEST_SUITE_P(Levels, HostChecksAtLevel, testing::Values(1, 5, 10),
                          [](const testing::TestParamInfo<int>& info) {
                            return "Level" + std::to_string(info.param);
                          });
