@@ -1,6 +1,7 @@
 // What the host learns before and while it loads the module: the property list, the one
 // export, the declarations of global and parameter setup, and the answer to selectors the
 // effect does not handle.
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "validate/guarded.h"
 #include "validate/module_exports.h"
 #include "validate/scene.h"
+#include "validate/unknown_selectors.h"
 
 namespace boxwander::validate {
 namespace {
@@ -154,18 +156,6 @@ void OneExport(CheckContext& ctx) {
              names.empty() ? "it exports nothing" : "it exports " + all);
   }
 }
-
-// Selectors the effect does not handle: some the host sends, some it never would.
-constexpr PF_Cmd kUnknownSelectors[] = {PF_Cmd_GLOBAL_SETDOWN,
-                                        PF_Cmd_SEQUENCE_FLATTEN,
-                                        PF_Cmd_DO_DIALOG,
-                                        PF_Cmd_FRAME_SETUP,
-                                        PF_Cmd_RENDER,
-                                        PF_Cmd_FRAME_SETDOWN,
-                                        PF_Cmd_EVENT,
-                                        25,
-                                        1000,
-                                        -1};
 
 // Each answered 0 with out-data and the output buffer left as the host gave them, on a
 // module only loaded and on one set up.
