@@ -351,7 +351,7 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     handles_.hold(static_cast<PF_Handle>(data), "pre-render data");
   }
 
-  if (f.preRender.err == PF_Err_NONE) {
+  if (f.preRender.err == PF_Err_NONE || options.renderAfterFailedPreRender) {
     PF_SmartRenderInput renderIn{};
     renderIn.output_request = preIn.output_request;
     renderIn.bitdepth = preIn.bitdepth;

@@ -242,8 +242,9 @@ void SetdownAfterSetup(CheckContext& ctx) {
               Reference(ctx, input));
 }
 
-// A frame that failed, in pre-render or in render, leaves nothing behind that changes the
-// next one.
+// A frame that failed leaves nothing behind that changes the next one; a smart render sent
+// after a failed pre-render, with whatever record that left, is survived (its answer is not
+// judged: the record is unfilled).
 void RenderAfterFailedFrame(CheckContext& ctx) {
   struct Failure {
     const char* what;
@@ -252,6 +253,7 @@ void RenderAfterFailedFrame(CheckContext& ctx) {
     bool inRender;
   };
   const Failure failures[] = {
+      {"the pre-render's record allocation", HostOp::kNewHandle, 1, false},
       {"a parameter checkout in pre-render", HostOp::kCheckoutParam, 5, false},
       {"the layer checkout in pre-render", HostOp::kCheckoutLayer, 1, false},
       {"the path checkout in render", HostOp::kCheckoutPath, 1, true},
@@ -265,6 +267,8 @@ void RenderAfterFailedFrame(CheckContext& ctx) {
       options.beforeRender = [&] { host->faults().failAt(failure.op, failure.nth, kHostCode); };
     } else {
       host->faults().failAt(failure.op, failure.nth, kHostCode);
+      options.renderAfterFailedPreRender = true;
+      options.beforeRender = [&] { host->faults().clear(); };
     }
     const Frame failed = host->render(input, options);
     host->faults().clear();
@@ -348,8 +352,8 @@ std::vector<Check> LifecycleChecks() {
        "sequence setup renders as a fresh instance.",
        2, 30, Guarded(SetdownAfterSetup)},
       {"lifecycle-render-after-failed-frame",
-       "After a pre-render or a render that failed, the next frame renders as on a fresh "
-       "instance.",
+       "A smart render sent after a failed pre-render is survived, and after a failed frame the "
+       "next one renders as on a fresh instance.",
        2, 30, Guarded(RenderAfterFailedFrame)},
       {"render-books-balance",
        "After successful frames in the three depths, with and without anything to draw, and "
