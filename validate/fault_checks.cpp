@@ -97,14 +97,24 @@ std::optional<Expected> SequenceSetupTable(HostOp op, std::int64_t nth, const st
   }
 }
 
+// The UI update's out flags are fixed on every path: exactly the error and refresh flags
+// after a host error, the refresh flag alone otherwise, and nothing when a suite is refused.
+Expected WithOutFlags(Expected e, PF_OutFlags flags) {
+  e.answer = e.answer.withOutFlags(flags);
+  return e;
+}
+
 std::optional<Expected> UpdateParamsUiTable(HostOp op, std::int64_t nth, const std::string& suite) {
   switch (op) {
+    case HostOp::kAcquireSuite:
+      return WithOutFlags(Fails(PF_Err_BAD_CALLBACK_PARAM), 0);
     case HostOp::kHasParamChanged:
     case HostOp::kGetCurrentState:
     case HostOp::kUpdateParamUI:
-      return Fails(kHostCode, "ERROR");
-    case HostOp::kNewHandle:
-      return FirstOnly(nth, Handled());  // no new snapshot; the old one stays
+      return WithOutFlags(Fails(kHostCode, "ERROR"),
+                          PF_OutFlag_DISPLAY_ERROR_MESSAGE | PF_OutFlag_REFRESH_UI);
+    case HostOp::kNewHandle:  // no new snapshot; the old one stays
+      return FirstOnly(nth, WithOutFlags(Handled(), PF_OutFlag_REFRESH_UI));
     default:
       return SuiteOnlyTable(op, nth, suite);
   }
