@@ -173,9 +173,9 @@ struct Sent {
   Audit audit;
 };
 
-// Sends the command; before() runs just before it and after() just after it, to count
-// calls or to arm and disarm a fault for this command alone.
-using Send = std::function<Sent(Host&, const std::function<void()>& before,
+// Sends the command (a frame in the given depth); before() runs just before it and after()
+// just after it, to count calls or to arm and disarm a fault for this command alone.
+using Send = std::function<Sent(Host&, PixelFormat, const std::function<void()>& before,
                                 const std::function<void()>& after)>;
 
 struct Command {
@@ -186,12 +186,13 @@ struct Command {
   std::function<std::unique_ptr<Host>(const std::string& modulePath)> prepare;
   Send send;
   Table table;
+  bool frame = false;  // a smart command: its failures are tried in every depth at high levels
 };
 
 // A setup or UI command. The host owns the sequence block it handed in: if the command
 // failed before disposing of it, the host disposes of it before judging the books.
 Send SimpleCommand(CommandResult (Host::*command)()) {
-  return [command](Host& host, const std::function<void()>& before,
+  return [command](Host& host, PixelFormat, const std::function<void()>& before,
                    const std::function<void()>& after) {
     const PF_Handle handedIn = host.sequenceData();
     before();
@@ -205,7 +206,7 @@ Send SimpleCommand(CommandResult (Host::*command)()) {
   };
 }
 
-Sent SendPreRender(Host& host, const std::function<void()>& before,
+Sent SendPreRender(Host& host, PixelFormat format, const std::function<void()>& before,
                    const std::function<void()>& after) {
   bool ended = false;
   RenderOptions options;
@@ -214,19 +215,19 @@ Sent SendPreRender(Host& host, const std::function<void()>& before,
     after();
   };
   before();
-  const Frame f = host.render(TestPicture(PixelFormat::k8, kSmallWidth, kSmallHeight, 0), options);
+  const Frame f = host.render(TestPicture(format, kSmallWidth, kSmallHeight, 0), options);
   if (!ended) {
     after();
   }
   return {f.preRender, f.audit};
 }
 
-Sent SendRender(Host& host, const std::function<void()>& before,
+Sent SendRender(Host& host, PixelFormat format, const std::function<void()>& before,
                 const std::function<void()>& after) {
   RenderOptions options;
   options.beforeRender = before;
   options.afterRender = after;
-  const Frame f = host.render(TestPicture(PixelFormat::k8, kSmallWidth, kSmallHeight, 0), options);
+  const Frame f = host.render(TestPicture(format, kSmallWidth, kSmallHeight, 0), options);
   return {f.render, f.audit};
 }
 
@@ -278,7 +279,8 @@ const std::vector<Command>& Commands() {
       {"faults-user-changed-param", "user changed parameter", 3, Changed,
        SimpleCommand(&Host::userChangedParam), UpdateParamsUiTable},
       {"faults-completely-general", "completely general", 3, Loaded,
-       [](Host& host, const std::function<void()>& before, const std::function<void()>& after) {
+       [](Host& host, PixelFormat, const std::function<void()>& before,
+          const std::function<void()>& after) {
          before();
          Sent sent{host.completelyGeneral("text"), {}};
          after();
@@ -287,8 +289,8 @@ const std::vector<Command>& Commands() {
        },
        SuiteOnlyTable},
       {"faults-smart-pre-render", "smart pre-render", 3, Drawing, SendPreRender,
-       SmartPreRenderTable},
-      {"faults-smart-render", "smart render", 3, Drawing, SendRender, SmartRenderTable},
+       SmartPreRenderTable, true},
+      {"faults-smart-render", "smart render", 3, Drawing, SendRender, SmartRenderTable, true},
   };
   return commands;
 }
@@ -301,7 +303,8 @@ struct Calls {
   std::vector<std::string> acquired;
 };
 
-std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command) {
+std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command, PixelFormat format,
+                                const std::string& name) {
   const auto host = command.prepare(ctx.modulePath());
   std::array<std::int64_t, kHostOpCount> start{};
   Calls calls;
@@ -311,7 +314,7 @@ std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command) {
     }
   };
   const Sent sent = command.send(
-      *host, [&] { snapshot(start); },
+      *host, format, [&] { snapshot(start); },
       [&] {
         snapshot(calls.count);
         for (std::size_t i = 0; i < kHostOpCount; ++i) {
@@ -319,7 +322,7 @@ std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command) {
         }
       });
   if (!sent.result || sent.result->err != PF_Err_NONE) {
-    ctx.fail(std::string(command.name) + " with nothing failing", "code 0",
+    ctx.fail(name + " with nothing failing", "code 0",
              sent.result ? "the module answered " + DescribeAnswer(*sent.result)
                          : std::string("the frame's pre-render failed"));
     return std::nullopt;
@@ -333,8 +336,32 @@ std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command) {
   return calls;
 }
 
-void RunFaults(CheckContext& ctx, const Command& command) {
-  const std::optional<Calls> calls = CountCalls(ctx, command);
+// A frame's failures in 8-bit, and from kEveryDepthLevel up in every depth.
+constexpr int kEveryDepthLevel = 6;
+
+std::vector<PixelFormat> Depths(const Command& command, int level) {
+  if (command.frame && level >= kEveryDepthLevel) {
+    return {PixelFormat::k8, PixelFormat::k16, PixelFormat::kFloat};
+  }
+  return {PixelFormat::k8};
+}
+
+const char* DepthName(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::k8:
+      return "8-bit";
+    case PixelFormat::k16:
+      return "16-bit";
+    case PixelFormat::kFloat:
+      return "32-bit float";
+  }
+  return "?";
+}
+
+void RunFaultsIn(CheckContext& ctx, const Command& command, PixelFormat format) {
+  const std::string name =
+      command.frame ? std::string(command.name) + " (" + DepthName(format) + ")" : command.name;
+  const std::optional<Calls> calls = CountCalls(ctx, command, format, name);
   if (!calls) {
     return;
   }
@@ -352,8 +379,8 @@ void RunFaults(CheckContext& ctx, const Command& command) {
           op == HostOp::kAcquireSuite && nth <= static_cast<std::int64_t>(calls->acquired.size())
               ? calls->acquired[static_cast<std::size_t>(nth - 1)]
               : std::string();
-      const std::string where = std::string(command.name) + ", call " + std::to_string(nth) +
-                                " of " + std::to_string(made) + " of " + minihost::HostOpName(op) +
+      const std::string where = name + ", call " + std::to_string(nth) + " of " +
+                                std::to_string(made) + " of " + minihost::HostOpName(op) +
                                 (suite.empty() ? "" : " (" + suite + ")") + " failing";
       const std::optional<Expected> expected = command.table(op, nth, suite);
       if (!expected) {
@@ -363,7 +390,7 @@ void RunFaults(CheckContext& ctx, const Command& command) {
       const auto host = command.prepare(ctx.modulePath());
       std::int64_t fired = 0;
       const Sent sent = command.send(
-          *host, [&] { host->faults().failAt(op, nth, kHostCode); },
+          *host, format, [&] { host->faults().failAt(op, nth, kHostCode); },
           [&] {
             fired = host->faults().fired(op);
             host->faults().clear();
@@ -384,7 +411,13 @@ void RunFaults(CheckContext& ctx, const Command& command) {
       }
     }
   }
-  ctx.note(std::string("calls failed: ") + (covered.empty() ? "none made" : covered));
+  ctx.note(name + ", calls failed: " + (covered.empty() ? "none made" : covered));
+}
+
+void RunFaults(CheckContext& ctx, const Command& command) {
+  for (const PixelFormat format : Depths(command, ctx.level())) {
+    RunFaultsIn(ctx, command, format);
+  }
 }
 
 }  // namespace
