@@ -13,8 +13,11 @@ namespace boxwander::validate {
 inline constexpr std::int32_t kSmallWidth = 64;
 inline constexpr std::int32_t kSmallHeight = 48;
 
-// A ready host (ReadyHost) whose mask kMaskId runs across a w x h layer, with the drawing
-// controls set.
+// Mask kMaskId across a w x h layer, and the drawing controls.
+void UseDrawingScene(Host& host, std::int32_t width = kSmallWidth,
+                     std::int32_t height = kSmallHeight);
+
+// A ready host (ReadyHost) with the drawing scene.
 std::unique_ptr<Host> DrawingHost(const std::string& modulePath, std::int32_t width = kSmallWidth,
                                   std::int32_t height = kSmallHeight);
 

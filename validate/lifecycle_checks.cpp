@@ -63,11 +63,6 @@ void SamePicture(CheckContext& ctx, const std::string& where, const std::optiona
   }
 }
 
-void UseDrawingScene(Host& host) {
-  host.paths().set(kMaskId, TestPath(kSmallWidth, kSmallHeight));
-  SetControls(host, DrawingControls());
-}
-
 void LegalOrder(CheckContext& ctx) {
   Host host(ctx.modulePath());
   Succeeds(ctx, "global setup", host.globalSetup());
@@ -130,7 +125,7 @@ void Instances(CheckContext& ctx) {
     controls.push_back(c);
     references.push_back(Reference(ctx, input, c));
     Host& h = *hosts[static_cast<std::size_t>(i)];
-    h.paths().set(kMaskId, TestPath(kSmallWidth, kSmallHeight));
+    UseDrawingScene(h);
     SetControls(h, c);
   }
   const auto renderAll = [&](const std::string& when) {
