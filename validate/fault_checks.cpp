@@ -2,6 +2,7 @@
 // failure tables say (the first error, the message it shows) and hold nothing afterwards.
 // Each failure runs on a fresh host; what a command calls is counted on a host of its own
 // whose books are not judged, so a leak in a successful command is not reported here.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -300,7 +301,7 @@ const std::vector<Command>& Commands() {
 struct Calls {
   CommandResult answer;
   std::array<std::int64_t, kHostOpCount> count{};
-  std::vector<std::string> acquired;
+  std::vector<minihost::SuiteCall> acquired;
 };
 
 std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command, PixelFormat format,
@@ -330,7 +331,7 @@ std::optional<Calls> CountCalls(CheckContext& ctx, const Command& command, Pixel
   calls.answer = *sent.result;
   for (const minihost::SuiteCall& call : sent.result->suiteCalls) {
     if (call.acquire) {
-      calls.acquired.push_back(call.name);
+      calls.acquired.push_back(call);
     }
   }
   return calls;
@@ -358,6 +359,38 @@ const char* DepthName(PixelFormat format) {
   return "?";
 }
 
+// One failure on a fresh host: arm() makes it, just before the command.
+void TryFailure(CheckContext& ctx, const Command& command, PixelFormat format,
+                const std::string& where, const Expected& expected, const Calls& calls,
+                const std::function<void(Host&)>& arm, const std::function<bool(Host&)>& happened) {
+  const auto host = command.prepare(ctx.modulePath());
+  bool made = false;
+  const Sent sent = command.send(
+      *host, format, [&] { arm(*host); },
+      [&] {
+        made = happened(*host);
+        host->faults().clear();
+      });
+  if (!made) {
+    ctx.fail(where, "the call to be made as on a host where nothing fails",
+             "the module did not make it this time");
+    return;
+  }
+  if (!sent.result) {
+    ctx.fail(where, "the command to be sent", "the frame's pre-render failed before it");
+    return;
+  }
+  JudgeAnswer(ctx, where, *sent.result,
+              expected.shrugged ? ExpectedAnswer::As(calls.answer) : expected.answer);
+  if (!expected.shrugged && !sent.audit.balanced()) {
+    ctx.fail(where, "balanced books afterwards", sent.audit.report());
+  }
+}
+
+// From this level up, a suite's first acquisition is also answered 0 without a pointer, as
+// a broken host might, besides being refused.
+constexpr int kWithheldSuiteLevel = 4;
+
 void RunFaultsIn(CheckContext& ctx, const Command& command, PixelFormat format) {
   const std::string name =
       command.frame ? std::string(command.name) + " (" + DepthName(format) + ")" : command.name;
@@ -375,39 +408,42 @@ void RunFaultsIn(CheckContext& ctx, const Command& command, PixelFormat format) 
                  std::to_string(sampled.size()) + " of " + std::to_string(made);
     }
     for (const std::int64_t nth : sampled) {
-      const std::string suite =
+      const minihost::SuiteCall* suite =
           op == HostOp::kAcquireSuite && nth <= static_cast<std::int64_t>(calls->acquired.size())
-              ? calls->acquired[static_cast<std::size_t>(nth - 1)]
-              : std::string();
+              ? &calls->acquired[static_cast<std::size_t>(nth - 1)]
+              : nullptr;
+      const std::string suiteName = suite != nullptr ? suite->name : std::string();
       const std::string where = name + ", call " + std::to_string(nth) + " of " +
                                 std::to_string(made) + " of " + minihost::HostOpName(op) +
-                                (suite.empty() ? "" : " (" + suite + ")") + " failing";
-      const std::optional<Expected> expected = command.table(op, nth, suite);
+                                (suite != nullptr ? " (" + suiteName + ")" : "") + " failing";
+      const std::optional<Expected> expected = command.table(op, nth, suiteName);
       if (!expected) {
         ctx.note(where + ": the failure tables say nothing of it; not judged");
         continue;
       }
-      const auto host = command.prepare(ctx.modulePath());
-      std::int64_t fired = 0;
-      const Sent sent = command.send(
-          *host, format, [&] { host->faults().failAt(op, nth, kHostCode); },
-          [&] {
-            fired = host->faults().fired(op);
-            host->faults().clear();
-          });
-      if (fired == 0) {
-        ctx.fail(where, "the call to be made as on a host where nothing fails",
-                 "the module made fewer calls of it this time");
-        continue;
-      }
-      if (!sent.result) {
-        ctx.fail(where, "the command to be sent", "the frame's pre-render failed before it");
-        continue;
-      }
-      JudgeAnswer(ctx, where, *sent.result,
-                  expected->shrugged ? ExpectedAnswer::As(calls->answer) : expected->answer);
-      if (!expected->shrugged && !sent.audit.balanced()) {
-        ctx.fail(where, "balanced books afterwards", sent.audit.report());
+      TryFailure(
+          ctx, command, format, where, *expected, *calls,
+          [&](Host& h) { h.faults().failAt(op, nth, kHostCode); },
+          [&](Host& h) { return h.faults().fired(op) != 0; });
+
+      const bool firstOfItsSuite =
+          suite != nullptr && std::find_if(calls->acquired.begin(), calls->acquired.end(),
+                                           [&](const minihost::SuiteCall& c) {
+                                             return c.name == suite->name &&
+                                                    c.version == suite->version;
+                                           }) == calls->acquired.begin() + (nth - 1);
+      if (firstOfItsSuite && ctx.level() >= kWithheldSuiteLevel) {
+        std::int64_t asked = 0;
+        TryFailure(
+            ctx, command, format,
+            name + ", " + suiteName + " " + std::to_string(suite->version) +
+                " answered without a pointer",
+            *expected, *calls,
+            [&](Host& h) {
+              asked = h.faults().calls(HostOp::kAcquireSuite);
+              h.faults().withholdSuite(suite->name, suite->version);
+            },
+            [&](Host& h) { return h.faults().calls(HostOp::kAcquireSuite) > asked; });
       }
     }
   }
