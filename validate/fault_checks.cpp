@@ -35,6 +35,8 @@ struct Expected {
   // The command carries on as if nothing failed (a release's answer, say): it is a success,
   // whose books render-books-balance judges, not this check.
   bool shrugged = false;
+  // Global setup declares its version and flags before anything can fail: they stand.
+  bool declaresAsUsual = false;
 };
 
 Expected Fails(PF_Err err, const char* message = nullptr) {
@@ -71,13 +73,18 @@ std::optional<Expected> SuiteOnlyTable(HostOp op, std::int64_t, const std::strin
 }
 
 std::optional<Expected> GlobalSetupTable(HostOp op, std::int64_t nth, const std::string& suite) {
+  const auto declared = [](Expected e) {
+    e.declaresAsUsual = true;
+    return e;
+  };
   switch (op) {
     case HostOp::kNewHandle:
-      return FirstOnly(nth, Fails(PF_Err_INTERNAL_STRUCT_DAMAGED));
+      return FirstOnly(nth, declared(Fails(PF_Err_INTERNAL_STRUCT_DAMAGED)));
     case HostOp::kLockHandle:
-      return FirstOnly(nth, Handled());  // no block handed over, and none left behind
+      // No block handed over, and none left behind.
+      return FirstOnly(nth, declared(Handled()));
     case HostOp::kRegisterWithAEGP:
-      return Fails(kHostCode);
+      return declared(Fails(kHostCode));
     default:
       return SuiteOnlyTable(op, nth, suite);
   }
@@ -382,6 +389,13 @@ void TryFailure(CheckContext& ctx, const Command& command, PixelFormat format,
   }
   JudgeAnswer(ctx, where, *sent.result,
               expected.shrugged ? ExpectedAnswer::As(calls.answer) : expected.answer);
+  const CommandResult& usual = calls.answer;
+  if (expected.declaresAsUsual &&
+      (sent.result->myVersion != usual.myVersion || sent.result->outFlags != usual.outFlags ||
+       sent.result->outFlags2 != usual.outFlags2)) {
+    ctx.fail(where, "the version and flags declared as when nothing fails",
+             "my_version, out_flags or out_flags2 differ");
+  }
   if (!expected.shrugged && !sent.audit.balanced()) {
     ctx.fail(where, "balanced books afterwards", sent.audit.report());
   }
