@@ -50,6 +50,7 @@ class Bytes {
 std::vector<std::string> ElfExports(std::span<const std::uint8_t> image) {
   constexpr std::uint64_t kSymbolSize = 24;  // Elf64_Sym
   constexpr unsigned kBindLocal = 0;
+  constexpr unsigned kTypeNone = 0;
   const minihost::ElfSection symbols = minihost::FindElfSection(image, ".dynsym");
   const minihost::ElfSection strings = minihost::FindElfSection(image, ".dynstr");
   std::vector<std::string> names;
@@ -62,8 +63,8 @@ std::vector<std::string> ElfExports(std::span<const std::uint8_t> image) {
     const std::uint32_t name = table.u32(at);
     const auto info = static_cast<unsigned>(table.read(at + 4, 1));
     const std::uint16_t section = table.u16(at + 6);
-    if (section == 0 || (info >> 4) == kBindLocal) {
-      continue;  // undefined (imported) or local
+    if (section == 0 || (info >> 4) == kBindLocal || (info & 0xF) == kTypeNone) {
+      continue;  // imported, local, or a linker's marker such as _edata
     }
     names.push_back(text.text(name));
   }
