@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "minihost/load_error.h"
 
@@ -17,8 +16,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   if (!in) {
     throw LoadError(LoadError::Kind::kFileMissing, "cannot be opened");
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  // In blocks, not byte by byte: a module is read whole every time a host loads it, and an
+  // unoptimised build spends seconds on a few megabytes taken a byte at a time.
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  while (in) {
+    const std::size_t have = bytes.size();
+    bytes.resize(have + kBlock);
+    in.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(kBlock));
+    bytes.resize(have + static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) {
     throw LoadError(LoadError::Kind::kFileMissing, "cannot be read");
   }

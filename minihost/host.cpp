@@ -351,14 +351,20 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     handles_.hold(static_cast<PF_Handle>(data), "pre-render data");
   }
 
-  if (f.preRender.err == PF_Err_NONE) {
+  if (f.preRender.err == PF_Err_NONE || options.renderAfterFailedPreRender) {
     PF_SmartRenderInput renderIn{};
     renderIn.output_request = preIn.output_request;
     renderIn.bitdepth = preIn.bitdepth;
     renderIn.pre_render_data = data;
     PF_SmartRenderCallbacks renderCallbacks = callbacks::SmartRender();
     PF_SmartRenderExtra renderExtra{&renderIn, &renderCallbacks};
+    if (options.beforeRender) {
+      options.beforeRender();
+    }
     f.render = run(PF_Cmd_SMART_RENDER, &renderExtra);
+    if (options.afterRender) {
+      options.afterRender();
+    }
   }
   if (data != nullptr) {
     f.preRenderDataReleased = releasePreRenderData(data, preOut.delete_pre_render_data_func);

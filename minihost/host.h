@@ -88,14 +88,22 @@ struct RenderOptions {
   std::function<void(std::int32_t count, std::int32_t total)> onProgress;
   // Checked at every interruptible call of the frame; it must outlive the render.
   const Interrupt* interrupt = nullptr;
+  // Called just before and just after the smart render (not when the pre-render failed):
+  // to arm a fault, or count calls, for the render alone.
+  std::function<void()> beforeRender;
+  std::function<void()> afterRender;
+  // Sends the smart render even after a failed pre-render, with whatever record it left, as
+  // a careless host might: the module must survive it.
+  bool renderAfterFailedPreRender = false;
 };
 
 // One frame: smart pre-render, then (if it succeeded) smart render, then the pre-render
 // data's release routine.
 struct Frame {
   CommandResult preRender;
-  std::optional<CommandResult> render;  // absent when the pre-render failed
-  PF_Err err = PF_Err_NONE;             // the pre-render's error, else the render's
+  // Absent when the pre-render failed (unless renderAfterFailedPreRender).
+  std::optional<CommandResult> render;
+  PF_Err err = PF_Err_NONE;  // the pre-render's error, else the render's
   World output;
   // What the effect asked of its input at pre-render and what it answered.
   std::optional<PF_RenderRequest> layerRequest;

@@ -9,6 +9,7 @@
 
 #include "minihost/world.h"
 #include "tests/common/module_host.h"
+#include "validate/unknown_selectors.h"
 
 namespace boxwander::test {
 namespace {
@@ -36,21 +37,9 @@ TEST(Lifecycle, GlobalSetupDeclaresVersionFlagsAndHandsOverItsBlock) {
   EXPECT_TRUE(host.audit().balanced()) << host.audit().report();
 }
 
-// Selectors the effect does not handle (some the host sends, some it never would).
-constexpr PF_Cmd kUnknown[] = {PF_Cmd_GLOBAL_SETDOWN,
-                               PF_Cmd_SEQUENCE_FLATTEN,
-                               PF_Cmd_DO_DIALOG,
-                               PF_Cmd_FRAME_SETUP,
-                               PF_Cmd_RENDER,
-                               PF_Cmd_FRAME_SETDOWN,
-                               PF_Cmd_EVENT,
-                               25,
-                               1000,
-                               -1};
-
 TEST(Lifecycle, UnknownSelectorsDoNothing) {
   Host host(BOXWANDER_MODULE_PATH);
-  for (const PF_Cmd cmd : kUnknown) {
+  for (const PF_Cmd cmd : validate::kUnknownSelectors) {
     const auto r = host.command(cmd);
     EXPECT_EQ(r.err, PF_Err_NONE) << cmd;
     EXPECT_EQ(r.outFlags, 0) << cmd;
@@ -73,7 +62,7 @@ TEST(Lifecycle, UnknownSelectorsTouchNeitherOutDataNorTheOutput) {
   start.output = &output;
 
   Host host(BOXWANDER_MODULE_PATH);
-  for (const PF_Cmd cmd : kUnknown) {
+  for (const PF_Cmd cmd : validate::kUnknownSelectors) {
     const auto r = host.command(cmd, nullptr, start);
     EXPECT_EQ(r.err, PF_Err_NONE) << cmd;
     EXPECT_EQ(r.myVersion, start.outData.my_version) << cmd;
