@@ -311,6 +311,26 @@ bool Host::releasePreRenderData(void* data, PF_DeletePreRenderDataFunc release) 
 }
 
 Frame Host::render(const World& input, const RenderOptions& options) {
+  World copy(input);
+  Frame f = renderOn(copy, options);
+  if (const auto diff = FirstDifference(copy, input)) {
+    ledger_.misbehaviour("the input layer was written: " + *diff);
+    f.audit = audit();
+  }
+  return f;
+}
+
+Frame Host::renderInPlace(World& input, const RenderOptions& options) {
+  const std::uint64_t before = PixelDigest(input);
+  Frame f = renderOn(input, options);
+  if (PixelDigest(input) != before) {
+    ledger_.misbehaviour("the input layer was written");
+    f.audit = audit();
+  }
+  return f;
+}
+
+Frame Host::renderOn(World& input, const RenderOptions& options) {
   if (options.output && options.output->format() != input.format()) {
     throw std::invalid_argument("the output world must have the input's depth");
   }
@@ -364,9 +384,6 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     f.preRenderDataReleased = releasePreRenderData(data, preOut.delete_pre_render_data_func);
   }
 
-  if (const auto diff = FirstDifference(ctx.input, input)) {
-    ledger_.misbehaviour("the input layer was written: " + *diff);
-  }
   if (const auto damage = ctx.input.damage()) {
     ledger_.misbehaviour("input world: " + *damage);
   }
