@@ -335,9 +335,13 @@ Frame Host::renderOn(World& input, const RenderOptions& options) {
     throw std::invalid_argument("the output world must have the input's depth");
   }
   Frame f;
-  f.output = options.output
-                 ? *options.output
-                 : World(input.format(), input.width(), input.height(), options.outputPadding);
+  // Not a conditional expression: with a const operand it yields a const world, which is
+  // copied rather than moved in, a second frame buffer for a moment.
+  if (options.output) {
+    f.output = *options.output;
+  } else {
+    f.output = World(input.format(), input.width(), input.height(), options.outputPadding);
+  }
   HostFrame ctx(input, f.output);
   ctx.inputWorld = EffectWorldOf(ctx.input, false);
   ctx.inputWorld.rowbytes = options.inputRowBytes.value_or(ctx.inputWorld.rowbytes);
