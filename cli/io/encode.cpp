@@ -57,7 +57,7 @@ class MemoryFile {
 
 std::vector<unsigned char> EncodeToMemory(const std::string& name, const std::string& shown,
                                           std::int64_t width, std::int64_t height,
-                                          const EncodeWriter& write) {
+                                          const EncodeWriter& write, std::size_t parts) {
   const QuietStderr quiet;
   std::vector<unsigned char> bytes;
   OIIO::Filesystem::IOVecOutput proxy(bytes);
@@ -72,7 +72,7 @@ std::vector<unsigned char> EncodeToMemory(const std::string& name, const std::st
   }
   std::optional<MemoryFile> memory;
   std::string opened = name;
-  if (out->supports("ioproxy")) {
+  if (out->supports("ioproxy") && parts == 1) {
     out->set_ioproxy(&proxy);
   } else {
     memory.emplace(shown);

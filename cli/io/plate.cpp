@@ -208,6 +208,8 @@ void CheckHeaders(const std::vector<OIIO::ImageSpec>& specs, const std::string& 
 bool ReadPart(OIIO::ImageInput& in, int subimage, PlatePart& part) {
   const OIIO::ImageSpec& spec = part.spec;
   const int channels = spec.nchannels;
+  // As stored: one type, or each channel its own.
+  const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeUnknown;
   if (std::string_view(in.format_name()) == "tiff" && spec.tile_width == 0) {
     const std::size_t row = spec.scanline_bytes(true);
     for (int y = 0; y < spec.height; ++y) {
@@ -218,7 +220,7 @@ bool ReadPart(OIIO::ImageInput& in, int subimage, PlatePart& part) {
     }
     return true;
   }
-  return in.read_image(subimage, 0, 0, channels, OIIO::TypeUnknown, part.pixels.data());
+  return in.read_image(subimage, 0, 0, channels, type, part.pixels.data());
 }
 
 // The specs of every part; one image for a file of one.
@@ -228,6 +230,9 @@ std::vector<OIIO::ImageSpec> PartSpecs(OIIO::ImageInput& in) {
     specs.push_back(in.spec());
   if (specs.empty())
     specs.push_back(in.spec());
+  // Seeking past the last part is how its end is found, not a failure of the file.
+  in.seek_subimage(0, 0);
+  static_cast<void>(in.geterror());
   return specs;
 }
 

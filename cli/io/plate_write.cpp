@@ -96,7 +96,8 @@ void WritePlate(const std::string& path, const Plate& plate, const PlateWriting&
         }
         if (!(ok && out.close()))
           throw CliError(path + ": " + FirstLine(out.geterror()));
-      });
+      },
+      plate.parts.size());
   WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
