@@ -50,6 +50,12 @@ TEST_F(HostTest, LifecycleAndFramesLeaveTheBooksBalanced) {
     ASSERT_TRUE(f.render.has_value());
     EXPECT_EQ(FirstDifference(f.output, input), std::nullopt);
     EXPECT_EQ(f.output.rowPadding(), 32);
+    // The module reading the caller's own world renders the same.
+    World lent = input;
+    const Frame inPlace = host.renderInPlace(lent, options);
+    EXPECT_EQ(inPlace.err, PF_Err_NONE);
+    EXPECT_EQ(FirstDifference(inPlace.output, f.output), std::nullopt);
+    EXPECT_TRUE(inPlace.audit.balanced()) << inPlace.audit.report();
     EXPECT_TRUE(f.output.intact());
     EXPECT_TRUE(f.preRenderDataReleased);
     ASSERT_EQ(f.progress.size(), 1u);
