@@ -1,5 +1,7 @@
 #include "cli/io/plate_write.h"
 
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <string_view>
@@ -51,6 +53,13 @@ PlatePart Adapted(const Plate& plate, const OIIO::ImageOutput& out) {
     part.spec.x = part.spec.y = part.spec.full_x = part.spec.full_y = 0;
   // The plate's compression names its own format's.
   part.spec.erase_attribute("compression");
+  // EXR holds colour premultiplied, whatever the plate's format kept.
+  if (std::string_view(out.format_name()) == "openexr" && part.spec.alpha_channel >= 0 &&
+      layer.storage == AlphaStorage::kStraight) {
+    part.spec.erase_attribute("oiio:UnassociatedAlpha");
+    OIIO::ImageBuf wrapped(part.spec, part.pixels.data());
+    OIIO::ImageBufAlgo::premult(wrapped, wrapped);
+  }
   return part;
 }
 
