@@ -172,6 +172,20 @@ TEST_F(Plates, ADataWindowIsPlacedInTheDisplayWindowAndTheChainLandsAsOnTheFullP
   EXPECT_GE(out.y + out.height, 33) << Windows(out);
 }
 
+TEST_F(Plates, MaskCoordinatesArePlateCoordinatesWhereverTheDisplayWindowStarts) {
+  OIIO::ImageSpec spec = Spec(64, 48, {"R", "G", "B", "A"}, {kHalf, kHalf, kHalf, kHalf});
+  const Part at0 = Filled(spec);
+  Write(path("at0.exr"), {at0});
+  spec.x = spec.full_x = -6;
+  spec.y = spec.full_y = -2;
+  Write(path("moved.exr"), {Part{spec, at0.bytes}});
+  render("at0.exr", "at0-out.exr", kChain);
+  std::vector<std::string> moved = kChain;
+  moved[1] = "M -2 8 L 52 28";  // kChain's path, in the moved plate's coordinates
+  render("moved.exr", "moved-out.exr", moved);
+  EXPECT_EQ(FirstDifference(ReadImage(path("moved-out.exr")), ReadImage(path("at0-out.exr"))), "");
+}
+
 TEST_F(Plates, WindowsPassThroughWithNegativeOriginsAndOverscan) {
   struct Case {
     const char* name;
