@@ -374,13 +374,13 @@ int RunRender(const RenderArguments& a) {
     }
     // Before any frame is rendered: a format that cannot be written fails every frame.
     CheckImageFormat(FrameFileName(a.output, plan.frames.first));
-    if (!a.worker)
-      TellAboutPlate(a, plan);
     // The parent checks the whole sequence for its workers.
     if (HasFrameNumber(a.input) && !a.worker)
       CheckInputSequence(a.input, plan.frames, plan.reading);
-    if (!a.worker)
+    if (!a.worker) {
       CheckRunFiles({plan.frames, a.input, a.path, FindModule(a.module), a.output, a.rectsJson});
+      TellAboutPlate(a, plan);
+    }
     if (plan.jobs <= 1 || a.worker)
       return RenderHere(a, plan);
     // What every worker would refuse is refused here once, in one line: mask, image,
