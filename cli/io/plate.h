@@ -33,7 +33,8 @@ struct PlatePart {
 
   std::size_t pixelBytes() const { return spec.pixel_bytes(true); }
   std::size_t channelOffset(int channel) const;
-  std::byte* pixel(std::int64_t x, std::int64_t y);  // data-window coordinates of the plate
+  // The stored pixel at plate coordinates (x, y), which the data window must hold.
+  std::byte* pixel(std::int64_t x, std::int64_t y);
   const std::byte* pixel(std::int64_t x, std::int64_t y) const;
   bool holds(std::int64_t x, std::int64_t y) const noexcept;
 };
