@@ -137,6 +137,8 @@ Needs Survey(const Plate& plate, const ImageView& input, const ImageView& output
 void MakeRoom(Plate& plate, const Needs& needs) {
   PlatePart& part = plate.layerPart();
   PlateLayer& layer = plate.layer;
+  // The data window grows only by what was drawn outside it, not to the display window: a
+  // plate stored as a tight box around its content stays small, and nothing drawn is lost.
   const OIIO::ROI window = OIIO::roi_union(DataWindow(part.spec), needs.drawn);
   if (window == DataWindow(part.spec) && !needs.alpha && !needs.colour)
     return;
