@@ -108,7 +108,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   render->add_option("--downsample", r.downsample, "Render at 1/N resolution (1, 2, 4, ...)")
       ->check(CLI::Range(1, 256));
-  render->add_option("--depth", r.depth, "8, 16 or 32 (float); default: the input file's");
+  render->add_option("--depth", r.depth,
+                     "Sample type of the layer written: 8, 16, half or 32 (float); default: the "
+                     "input file's");
+  render->add_option("--compression", r.compression,
+                     "Compression of the output, OpenImageIO's name with its quality (zip, piz, "
+                     "dwaa:45, lzw, ...); default: the input file's");
+  render->add_option("--layer", r.layer,
+                     "The layer the effect draws on (NAME.R, NAME.G, NAME.B[, NAME.A]); default: "
+                     "R, G, B, else the file's first layer");
   render->add_option("--module", r.module, "Effect module (default: beside this tool)");
   render->add_option("--max-pixels", r.maxPixels, kMaxPixelsHelp)->check(CLI::PositiveNumber);
   render->add_option("--rects-json", r.rectsJson, "Write each frame's chain as JSON");

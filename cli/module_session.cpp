@@ -185,9 +185,19 @@ HostTime ModuleSession::timeOf(std::int32_t frame) const noexcept {
 Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t downsample,
                             std::vector<std::string>& warnings, const ProgressHook& progress,
                             const minihost::Interrupt* interrupt) {
-  CheckWalkable(mask_.at(frame), downsample);
   World world(input.format(), input.width(), input.height());
   VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyIn<P>(input, world); });
+  const World result = renderWorld(world, frame, downsample, warnings, progress, interrupt);
+  // Every row is copied from the host's output.
+  Image output = Image::Unset(input.format(), input.width(), input.height());
+  VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyOut<P>(result, output); });
+  return output;
+}
+
+World ModuleSession::renderWorld(World& input, std::int32_t frame, std::int32_t downsample,
+                                 std::vector<std::string>& warnings, const ProgressHook& progress,
+                                 const minihost::Interrupt* interrupt) {
+  CheckWalkable(mask_.at(frame), downsample);
   minihost::RenderOptions options;
   options.time = timeOf(frame);
   options.downsampleX = {1, static_cast<std::uint32_t>(downsample)};
@@ -195,7 +205,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
   options.onProgress = progress;
   options.interrupt = interrupt;
   const auto start = std::chrono::steady_clock::now();
-  const minihost::Frame f = host_->render(world, options);
+  minihost::Frame f = host_->renderInPlace(input, options);
   effectMilliseconds_ =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   for (const std::string& finding : f.audit.findings) {
@@ -210,10 +220,7 @@ Image ModuleSession::render(const Image& input, std::int32_t frame, std::int32_t
     throw CliError("the effect failed with code " + std::to_string(f.err) +
                    (result.message.empty() ? "" : ": " + result.message));
   }
-  // Every row is copied from the host's output.
-  Image output = Image::Unset(input.format(), input.width(), input.height());
-  VisitFormat(input.format(), [&]<class P>(PixelTag<P>) { CopyOut<P>(f.output, output); });
-  return output;
+  return std::move(f.output);
 }
 
 PlacedChain ModuleSession::chain(std::int32_t frame, std::int32_t width, std::int32_t height,

@@ -58,6 +58,11 @@ class ModuleSession {
   Image render(const Image& input, std::int32_t frame, std::int32_t downsample,
                std::vector<std::string>& warnings, const ProgressHook& progress = {},
                const minihost::Interrupt* interrupt = nullptr);
+  // The same on a world the caller made, which the module reads itself (no host copy of
+  // it): the output world.
+  minihost::World renderWorld(minihost::World& input, std::int32_t frame, std::int32_t downsample,
+                              std::vector<std::string>& warnings, const ProgressHook& progress = {},
+                              const minihost::Interrupt* interrupt = nullptr);
 
   // The chain the module places for the frame, computed by the same core from the control
   // values the host hands out at that time and the path as the host serves it. A mask too

@@ -8,6 +8,7 @@
 #include "cli/module_session.h"
 #include "cli/output_folders.h"
 #include "cli/paths/mask_placement.h"
+#include "cli/paths/svg_transform.h"
 #include "cli/run_files.h"
 
 namespace boxwander::cli {
@@ -47,7 +48,8 @@ const char* DepthText(PixelFormat depth) noexcept {
   return kNames[static_cast<int>(depth)];
 }
 
-AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames) {
+AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames,
+                             const PlateReading& plateReading) {
   // Checked first: a malformed option is refused before any file is read.
   std::optional<Affine> placement;
   if (!a.maskTransform.empty())
@@ -64,6 +66,10 @@ AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames) 
       throw CliError(std::string("--path: ") + e.what());
     }
   }();
+  // Mask coordinates are the plate's: the layer starts at the display window's corner.
+  const PlateHeader plate = ReadPlateHeader(FrameFileName(a.input, frames.first()), plateReading);
+  if (plate.originX != 0 || plate.originY != 0)
+    placement = Translation(-plate.originX, -plate.originY) * placement.value_or(Affine{});
   if (placement)
     mask.place(*placement);
   CheckWalkableOnEveryFrame(mask, a, frames);
@@ -71,17 +77,21 @@ AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames) 
 }
 
 CheckedRun CheckRun(const RenderArguments& a, const FrameList& frames, const ReadOptions& reading,
-                    const AnimatedControls& controls, bool tryFirstFrame) {
+                    const PlateReading& plateReading, const AnimatedControls& controls,
+                    bool tryFirstFrame) {
   const std::string module = FindModule(a.module);
   // What the command line names: refused whatever the files hold. A format that cannot be
   // written fails every frame.
   CheckImageFormat(FrameFileName(a.output, frames.first()));
   CheckRunFiles({frames, a.input, a.path, module, a.output, a.rectsJson});
-  CheckedRun run{LoadCheckedMask(a, frames)};
   // What a frame reads and writes.
   if (HasFrameNumber(a.input))
     CheckInputSequence(a.input, frames, reading);
-  std::tie(run.width, run.height) = ImageSize(FrameFileName(a.input, frames.first()), reading);
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::tie(width, height) = ImageSize(FrameFileName(a.input, frames.first()), reading);
+  // The mask is placed on the first input's plate, so it is read once that is known good.
+  CheckedRun run{LoadCheckedMask(a, frames, plateReading), width, height};
   CheckOutputsWritable("-o/--output", a.output, frames);
   if (!a.rectsJson.empty())
     CheckOutputsWritable("--rects-json", a.rectsJson, frames);

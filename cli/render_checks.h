@@ -9,6 +9,7 @@
 #include "cli/controls/frame_list.h"
 #include "cli/io/image.h"
 #include "cli/io/image_io.h"
+#include "cli/io/plate.h"
 #include "cli/paths/animated_mask.h"
 #include "cli/render_command.h"
 
@@ -19,7 +20,8 @@ const char* DepthText(PixelFormat depth) noexcept;
 
 // The mask of every frame of the range (--path, placed by --mask-transform), refused when
 // it cannot be read or is too long to walk on one of the frames.
-AnimatedMask LoadCheckedMask(const RenderArguments& arguments, const FrameList& frames);
+AnimatedMask LoadCheckedMask(const RenderArguments& arguments, const FrameList& frames,
+                             const PlateReading& plateReading);
 
 // What a render run is, checked.
 struct CheckedRun {

@@ -24,9 +24,13 @@
 #include "cli/input_sequence.h"
 #include "cli/io/downsample.h"
 #include "cli/io/image_io.h"
+#include "cli/io/plate.h"
+#include "cli/io/plate_layer.h"
+#include "cli/io/plate_write.h"
 #include "cli/module_session.h"
 #include "cli/paths/animated_mask.h"
 #include "cli/paths/path_source.h"
+#include "cli/paths/svg_transform.h"
 #include "cli/progress_bar.h"
 #include "cli/progress_mode.h"
 #include "cli/rects_json.h"
@@ -43,10 +47,19 @@ struct RenderPlan {
   AnimatedControls controls;
   FrameList frames;
   ReadOptions reading;
+  std::optional<FileDepth> depth;
   std::int32_t jobs = 1;
   std::int32_t cpus = 1;  // those this process may run on
   ProgressStyle progress = ProgressStyle::kNone;
 };
+
+PlateReading PlateReadingOf(const RenderArguments& a, const RenderPlan& plan) {
+  PlateReading reading;
+  reading.maxPixels = a.maxPixels;
+  reading.layerName = a.layer;
+  reading.depth = plan.depth;
+  return reading;
+}
 
 RenderPlan Plan(const RenderArguments& a) {
   RenderPlan plan;
@@ -57,9 +70,12 @@ RenderPlan Plan(const RenderArguments& a) {
   }
   plan.frames = ParseFrameList(a.frames);
   plan.progress = ChooseProgressStyle(a.progress, a.quiet);
-  if (!a.depth.empty())
-    plan.reading.depth = ParseDepth(a.depth);
+  if (!a.depth.empty()) {
+    plan.depth = ParseFileDepth(a.depth);
+    plan.reading.depth = RenderDepthOf(*plan.depth);
+  }
   plan.reading.maxPixels = a.maxPixels;
+  plan.reading.layer = a.layer;
   if (a.output.empty())
     throw CliError("-o/--output: an output file is required");
   constexpr const char* kNeedsNumber =
@@ -77,32 +93,59 @@ RenderPlan Plan(const RenderArguments& a) {
 // The input of each frame, read once when it is one picture for all.
 class Inputs {
  public:
-  struct Picture {
-    Image image;
-    AlphaStorage stored = AlphaStorage::kStraight;
-  };
   Inputs(const RenderArguments& a, const RenderPlan& plan) : a_(a), plan_(plan) {
     if (!HasFrameNumber(a.input))
       fixed_ = read(plan.frames.first());
   }
-  const Picture& at(std::int32_t frame) {
-    if (fixed_)
-      return *fixed_;
-    current_ = read(frame);
-    return current_;
+  // The frame's plate, which the caller may change: a copy of the one for all, but for
+  // the last frame.
+  Plate at(std::int32_t frame) {
+    if (!fixed_)
+      return read(frame);
+    if (frame == plan_.frames.last())
+      return std::move(*fixed_);
+    return *fixed_;
   }
 
  private:
-  Picture read(std::int32_t frame) const {
-    Picture p;
-    p.image = Downsample(ReadInputFrame(a_.input, frame, plan_.reading, &p.stored), a_.downsample);
-    return p;
+  Plate read(std::int32_t frame) const {
+    return ReadPlate(FrameFileName(a_.input, frame), PlateReadingOf(a_, plan_));
   }
   const RenderArguments& a_;
   const RenderPlan& plan_;
-  std::optional<Picture> fixed_;
-  Picture current_;
+  std::optional<Plate> fixed_;
 };
+
+// One frame rendered on the whole plate and written: untouched pixels keep their stored
+// values, the other parts, channels and attributes pass through.
+void RenderPlate(ModuleSession& session, Plate plate, std::int32_t frame, const std::string& output,
+                 const PlateWriting& writing, std::vector<std::string>& warnings,
+                 const ModuleSession::ProgressHook& progress) {
+  const PixelFormat format = plate.renderDepth();
+  {
+    // The layer and the effect's output: the only frame-sized buffers besides the plate.
+    minihost::World layer(format, plate.width(), plate.height());
+    LayerInto(plate, format, layer.view());
+    minihost::World result = session.renderWorld(layer, frame, 1, warnings, progress);
+    StoreChanges(plate, format, layer.view(), result.view());
+  }
+  WritePlate(output, plate, writing);
+}
+
+// At 1/N resolution the plate's other channels cannot pass through: the layer alone, as
+// the host renders a proxy.
+void RenderDownsampled(ModuleSession& session, const Plate& plate, const RenderPlan& plan,
+                       std::int32_t frame, std::int32_t downsample, const std::string& output,
+                       std::vector<std::string>& warnings,
+                       const ModuleSession::ProgressHook& progress) {
+  const PixelFormat format = plan.reading.depth.value_or(plate.renderDepth());
+  Image layer = Image::Unset(format, plate.width(), plate.height());
+  LayerInto(plate, format, ImageView{layer.data(), layer.width(), layer.height(), layer.width()});
+  const Image small = Downsample(layer, downsample);
+  layer = Image();
+  WriteImage(output, session.render(small, frame, downsample, warnings, progress),
+             plate.layer.storage);
+}
 
 std::string FailureSummary(std::vector<std::int32_t> failed, std::int64_t total) {
   std::sort(failed.begin(), failed.end());
@@ -123,6 +166,22 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
            "; nothing is drawn along it";
   }
   return std::string("boxwander: warning: the mask path ") + reason + "; nothing is drawn along it";
+}
+
+// The layer the tool chose and a depth that clips what the render holds, told once by the
+// process the user started.
+void TellAboutPlate(const RenderArguments& a, const RenderPlan& plan) {
+  const PlateHeader plate =
+      ReadPlateHeader(FrameFileName(a.input, plan.frames.first()), PlateReadingOf(a, plan));
+  if (!plate.layerChoice.empty())
+    std::fprintf(stderr, "boxwander: note: %s\n", plate.layerChoice.c_str());
+  const bool floatIn = plate.stored == FileDepth::kHalf || plate.stored == FileDepth::kFloat;
+  if (floatIn && plan.depth && RenderDepthOf(*plan.depth) != PixelFormat::kFloat) {
+    std::fprintf(stderr,
+                 "boxwander: warning: --depth %s clips values above 1.0 and below 0.0 of the "
+                 "float picture; --depth half or 32 keeps them\n",
+                 a.depth.c_str());
+  }
 }
 
 int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedMask& mask) {
@@ -153,16 +212,23 @@ int RenderHere(const RenderArguments& a, const RenderPlan& plan, const AnimatedM
     const auto start = std::chrono::steady_clock::now();
     std::string reason;
     try {
-      const Inputs::Picture& input = inputs.at(frame);
+      Plate plate = inputs.at(frame);
+      const std::int32_t width = plate.width();
+      const std::int32_t height = plate.height();
       warn(DegenerateWarning(mask, frame));
-      const Image output = session.render(input.image, frame, a.downsample, warnings, progress);
+      const std::string output = FrameFileName(a.output, frame);
+      if (a.downsample > 1) {
+        RenderDownsampled(session, plate, plan, frame, a.downsample, output, warnings, progress);
+      } else {
+        RenderPlate(session, std::move(plate), frame, output, {a.compression}, warnings, progress);
+      }
       for (const std::string& w : warnings)
         warn("boxwander: warning: host: " + w);
       warnings.clear();
-      WriteImage(FrameFileName(a.output, frame), output, input.stored);
       if (!a.rectsJson.empty()) {
         const PlacedChain chain =
-            session.chain(frame, input.image.width(), input.image.height(), a.downsample);
+            session.chain(frame, (width + a.downsample - 1) / a.downsample,
+                          (height + a.downsample - 1) / a.downsample, a.downsample);
         WriteWholeFile(FrameFileName(a.rectsJson, frame), ChainJson(chain, frame));
       }
     } catch (const CliError& e) {
@@ -213,10 +279,9 @@ std::vector<std::string> WorkerArguments(const RenderArguments& a, const FrameLi
                                    "--path=" + a.path};
   // "--name=value" keeps values that start with '-' from reading as options.
   const std::pair<const char*, const std::string*> texts[] = {
-      {"module", &a.module},
-      {"rects-json", &a.rectsJson},
-      {"depth", &a.depth},
-      {"mask-transform", &a.maskTransform},
+      {"module", &a.module}, {"rects-json", &a.rectsJson},
+      {"depth", &a.depth},   {"compression", &a.compression},
+      {"layer", &a.layer},   {"mask-transform", &a.maskTransform},
   };
   for (const auto& [name, value] : texts) {
     if (!value->empty())
@@ -260,12 +325,13 @@ int RunRender(const RenderArguments& a) {
       if (::getppid() == 1)
         return 1;
       // Its parent checked the run; a worker needs only the mask.
-      return RenderHere(a, plan, LoadCheckedMask(a, plan.frames));
+      return RenderHere(a, plan, LoadCheckedMask(a, plan.frames, PlateReadingOf(a, plan)));
     }
     // What every worker would refuse is refused here once, in one line.
     const bool handsOut = plan.jobs > 1;
-    const CheckedRun run =
-        CheckRun(a, plan.frames, plan.reading, plan.controls, a.check || handsOut);
+    const CheckedRun run = CheckRun(a, plan.frames, plan.reading, PlateReadingOf(a, plan),
+                                    plan.controls, a.check || handsOut);
+    TellAboutPlate(a, plan);
     if (a.check) {
       std::printf("checked %s: inputs, masks and outputs are ready (%d x %d, %s)\n",
                   CountText(plan.frames.count(), "frame").c_str(), run.width, run.height,

@@ -21,7 +21,9 @@ struct RenderArguments {
   std::string module;
   std::string rectsJson;
   std::string frames = "0";  // as --frames takes it: 1001-1100x2,1200
-  std::string depth;
+  std::string depth;         // 8, 16, half or 32
+  std::string compression;   // empty: the input's
+  std::string layer;         // empty: R, G, B or the file's first layer
   std::int32_t fps = 24;
   std::int32_t downsample = 1;
   std::int32_t jobs = 0;                       // 0: the CPUs this process may run on

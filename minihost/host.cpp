@@ -311,13 +311,39 @@ bool Host::releasePreRenderData(void* data, PF_DeletePreRenderDataFunc release) 
 }
 
 Frame Host::render(const World& input, const RenderOptions& options) {
+  World copy(input);
+  Frame f = renderOn(copy, options);
+  if (const auto diff = FirstDifference(copy, input)) {
+    f.inputWritten = "the input layer was written: " + *diff;
+    ledger_.misbehaviour(*f.inputWritten);
+    f.audit = audit();
+  }
+  return f;
+}
+
+Frame Host::renderInPlace(World& input, const RenderOptions& options) {
+  const std::uint64_t before = PixelDigest(input);
+  Frame f = renderOn(input, options);
+  if (PixelDigest(input) != before) {
+    f.inputWritten = "the input layer was written";
+    ledger_.misbehaviour(*f.inputWritten);
+    f.audit = audit();
+  }
+  return f;
+}
+
+Frame Host::renderOn(World& input, const RenderOptions& options) {
   if (options.output && options.output->format() != input.format()) {
     throw std::invalid_argument("the output world must have the input's depth");
   }
   Frame f;
-  f.output = options.output
-                 ? *options.output
-                 : World(input.format(), input.width(), input.height(), options.outputPadding);
+  // Not a conditional expression: with a const operand it yields a const world, which is
+  // copied rather than moved in, a second frame buffer for a moment.
+  if (options.output) {
+    f.output = *options.output;
+  } else {
+    f.output = World(input.format(), input.width(), input.height(), options.outputPadding);
+  }
   HostFrame ctx(input, f.output);
   ctx.inputWorld = EffectWorldOf(ctx.input, false);
   ctx.inputWorld.rowbytes = options.inputRowBytes.value_or(ctx.inputWorld.rowbytes);
@@ -370,10 +396,6 @@ Frame Host::render(const World& input, const RenderOptions& options) {
     f.preRenderDataReleased = releasePreRenderData(data, preOut.delete_pre_render_data_func);
   }
 
-  if (const auto diff = FirstDifference(ctx.input, input)) {
-    f.inputWritten = "the input layer was written: " + *diff;
-    ledger_.misbehaviour(*f.inputWritten);
-  }
   if (const auto damage = ctx.input.damage()) {
     ledger_.misbehaviour("input world: " + *damage);
     f.inputWritten = f.inputWritten.value_or("input world: " + *damage);

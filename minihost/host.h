@@ -173,6 +173,10 @@ class Host {
   // Renders one frame (see Frame). Throws std::invalid_argument when the output given
   // in options has another depth than the input.
   Frame render(const World& input, const RenderOptions& options = {});
+  // The same, but the module reads the caller's world itself rather than a host copy of
+  // it: one frame buffer less for a large picture. A write into it is still found, by a
+  // digest of its pixels taken before and after.
+  Frame renderInPlace(World& input, const RenderOptions& options = {});
 
   // Sequence setdown and global setdown as far as set up, then disposes of the global
   // data the host owns; the audit of everything that is left. Runs once; the destructor
@@ -209,6 +213,8 @@ class Host {
   PF_InData makeInData();
   std::vector<PF_ParamDef> paramArray() const;
   void afterCommand(PF_Cmd cmd, const PF_OutData& out, CommandResult& result);
+  // The frame on `input`, which the module is handed; the caller checks it was not written.
+  Frame renderOn(World& input, const RenderOptions& options);
   void adoptSequenceData(PF_Handle handle, const char* when);
   // Whether the routine freed the record.
   bool releasePreRenderData(void* data, PF_DeletePreRenderDataFunc release);

@@ -13,7 +13,7 @@ namespace boxwander::minihost {
 
 // The host's side of one frame, from smart pre-render to the release routine.
 struct HostFrame {
-  World input;  // the host's copy of the caller's input
+  World& input;  // the host's copy of the caller's input, or the caller's own
   World& output;
   PF_EffectWorld inputWorld{};
   PF_EffectWorld outputWorld{};
@@ -29,7 +29,7 @@ struct HostFrame {
   const Interrupt* interrupt = nullptr;                        // RenderOptions::interrupt
   bool interrupted = false;  // an interruptible call was answered PF_Interrupt_CANCEL
 
-  HostFrame(const World& in, World& out) : input(in), output(out) {}
+  HostFrame(World& in, World& out) : input(in), output(out) {}
 
   // The world behind a PF_EffectWorld this frame handed out, or null.
   World* find(const PF_EffectWorld* world) noexcept {

@@ -1,5 +1,7 @@
 #include "minihost/world.h"
 
+#include <bit>
+
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -101,6 +103,25 @@ std::optional<std::string> FirstDifference(const World& a, const World& b) {
   }
   return VisitFormat(a.format(),
                      [&]<class P>(PixelTag<P>) { return FirstDifferentPixel<P>(a, b); });
+}
+
+std::uint64_t PixelDigest(const World& w) noexcept {
+  // Words mixed by multiplication and rotation: fast enough to run on every frame of a 4K
+  // render, and position-dependent, so swapped pixels change it too.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  const std::size_t bytes = static_cast<std::size_t>(w.width()) * BytesPerPixel(w.format());
+  for (std::int32_t y = 0; y < w.height(); ++y) {
+    const std::uint8_t* row = w.data() + static_cast<std::ptrdiff_t>(y) * w.rowBytes();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, row + i, 8);
+      h = (std::rotl(h, 23) ^ v) * 0xFF51AFD7ED558CCDull;
+    }
+    for (; i < bytes; ++i)
+      h = (std::rotl(h, 23) ^ row[i]) * 0xC4CEB9FE1A85EC53ull;
+  }
+  return h;
 }
 
 }  // namespace boxwander::minihost

@@ -94,4 +94,8 @@ class World {
 // position and both values.
 std::optional<std::string> FirstDifference(const World& a, const World& b);
 
+// A 64-bit digest of the pixels (not the padding): equal worlds have equal digests, and a
+// write that changes any pixel changes it but with a chance of 2^-64.
+std::uint64_t PixelDigest(const World& w) noexcept;
+
 }  // namespace boxwander::minihost

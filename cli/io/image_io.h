@@ -26,21 +26,22 @@ struct ReadOptions {
 
   std::optional<PixelFormat> depth;            // default: the file's
   std::int64_t maxPixels = kDefaultMaxPixels;  // see CheckDeclaredSize
+  std::string layer;                           // see PlateReading::layerName
 };
 
-// Reads the first image of a file through OpenImageIO. Its depth follows the file: 8-bit
-// files give 8-bit, 16-bit files 16-bit (0..65535 to 0..32768, see sample_convert.h), every
-// other sample type float; `options.depth` overrides. One channel is grey; the first three
-// that are not alpha are red, green and blue; without alpha the picture is opaque. Colour
-// comes out straight: files whose alpha OpenImageIO reports as associated (EXR, TIFF marked
-// so) are unpremultiplied; `stored`, when given, receives how the file kept it.
+// Reads a file's layer (see ReadPlate) as the effect sees it: its display window, pixels
+// outside the data window transparent. Its depth follows the file: 8-bit files give 8-bit,
+// 16-bit files 16-bit (0..65535 to 0..32768, see sample_convert.h), every other sample type
+// float; `options.depth` overrides. Without alpha the picture is opaque. Colour comes out
+// straight: files whose alpha OpenImageIO reports as associated (EXR, TIFF marked so) are
+// unpremultiplied; `stored`, when given, receives how the file kept it.
 // The size the header declares is checked against the limit before any pixel is
 // allocated; a file whose data ends early or is damaged, in any part the library reports,
 // is refused, never rendered from what could be decoded. Throws CliError naming the file.
 Image ReadImage(const std::string& path, const ReadOptions& options = {},
                 AlphaStorage* stored = nullptr);
 
-// The width and height of a file's first image, from its header alone, checked as
+// The width and height of a file's layer (its display window), from its header alone, checked as
 // ReadImage checks them. Throws CliError naming the file.
 std::pair<std::int32_t, std::int32_t> ImageSize(const std::string& path,
                                                 const ReadOptions& options = {});

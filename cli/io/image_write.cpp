@@ -1,29 +1,19 @@
 // Writing pictures: OpenImageIO encodes into memory and the bytes reach the file through
 // WriteWholeFile, so that no library writes or names a file of its own.
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
-#include <algorithm>
-#include <cerrno>
-#include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "cli/common/cli_error.h"
 #include "cli/common/whole_file.h"
+#include "cli/io/alpha_storage.h"
+#include "cli/io/encode.h"
 #include "cli/io/image_io.h"
 #include "cli/io/library_messages.h"
 #include "cli/io/sample_convert.h"
 
 namespace boxwander::cli {
 namespace {
-
-// libjpeg's limit. Beyond it the library prints and ends the process instead of
-// returning an error, so the size is refused before the encoder sees it.
-constexpr std::int32_t kMaxJpegSide = 65500;
 
 template <class P>
 auto FileSamples(const Image& image, int channels) {
@@ -41,101 +31,45 @@ auto FileSamples(const Image& image, int channels) {
   return samples;
 }
 
-// Where an encoder without a proxy for its bytes writes: a file in memory, which no full
-// disk or planted link can affect; its bytes are then copied out.
-class MemoryFile {
- public:
-  explicit MemoryFile(const std::string& shown) {
-    fd_ = ::memfd_create("boxwander-encode", MFD_CLOEXEC);
-    if (fd_ < 0)
-      throw CliError(shown + ": " + std::generic_category().message(errno));
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  void copyTo(std::vector<unsigned char>& bytes, const std::string& shown) const {
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(std::max<off_t>(size, 0)));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        throw CliError(shown + ": " + std::generic_category().message(n < 0 ? errno : EIO));
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // The image in its own depth, encoded in the format `name`'s extension picks. `shown`
 // names the file in errors. `source` is the alpha convention of the picture's own file
 // (for TIFF); `extra` holds the format's options.
 std::vector<unsigned char> Encode(const std::string& name, const Image& straight,
                                   AlphaStorage source, const std::string& shown,
                                   const OIIO::ParamValueList& extra = {}) {
-  const QuietStderr quiet;
-  std::vector<unsigned char> bytes;
-  OIIO::Filesystem::IOVecOutput proxy(bytes);
-  auto out = OIIO::ImageOutput::create(name);
-  if (!out) {
-    throw CliError(shown + ": " + FirstLine(OIIO::geterror()));
-  }
-  const std::string format = out->format_name();
-  if (format == "jpeg" && (straight.width() > kMaxJpegSide || straight.height() > kMaxJpegSide)) {
-    throw CliError(shown + ": JPEG holds at most " + std::to_string(kMaxJpegSide) +
-                   " pixels across and down");
-  }
-  std::optional<MemoryFile> memory;
-  std::string opened = name;
-  if (out->supports("ioproxy")) {
-    out->set_ioproxy(&proxy);
-  } else {
-    memory.emplace(shown);
-    opened = memory->name();
-  }
-  const int channels = out->supports("alpha") ? 4 : 3;
-  const bool premultiplied =
-      channels == 4 &&
-      (format == "openexr" || (format == "tiff" && source == AlphaStorage::kPremultiplied));
-  std::optional<Image> copy;
-  const auto write = [&](OIIO::TypeDesc type, const auto& samples) {
-    OIIO::ImageSpec spec(straight.width(), straight.height(), channels, type);
-    spec.alpha_channel = channels == 4 ? 3 : -1;
-    if (!premultiplied)
-      spec.attribute("oiio:UnassociatedAlpha", 1);  // store straight colour as it is
-    for (const OIIO::ParamValue& p : extra) {
-      spec.attribute(p.name(), p.type(), p.data());
-    }
-    const bool ok =
-        out->open(opened, spec) && out->write_image(type, samples.data()) && out->close();
-    if (!ok) {
-      throw CliError(shown + ": " + FirstLine(out->geterror()));
-    }
-  };
-  try {
-    if (premultiplied) {
-      copy = straight;
-      Premultiply(*copy);
-    }
-    const Image& image = copy ? *copy : straight;
-    VisitFormat(image.format(), [&]<class P>(PixelTag<P>) {
-      using Channel = typename PixelTraits<P>::Channel;
-      write(OIIO::TypeDescFromC<Channel>::value(), FileSamples<P>(image, channels));
-    });
-    out.reset();
-    if (memory)
-      memory->copyTo(bytes, shown);
-  } catch (const std::bad_alloc&) {
-    throw CliError(shown + ": out of memory");
-  }
-  return bytes;
+  return EncodeToMemory(
+      name, shown, straight.width(), straight.height(),
+      [&](OIIO::ImageOutput& out, const std::string& opened) {
+        const std::string format = out.format_name();
+        const int channels = out.supports("alpha") ? 4 : 3;
+        const bool premultiplied =
+            channels == 4 &&
+            (format == "openexr" || (format == "tiff" && source == AlphaStorage::kPremultiplied));
+        const auto write = [&](OIIO::TypeDesc type, const auto& samples) {
+          OIIO::ImageSpec spec(straight.width(), straight.height(), channels, type);
+          spec.alpha_channel = channels == 4 ? 3 : -1;
+          if (!premultiplied)
+            spec.attribute("oiio:UnassociatedAlpha", 1);  // store straight colour as it is
+          for (const OIIO::ParamValue& p : extra) {
+            spec.attribute(p.name(), p.type(), p.data());
+          }
+          const bool ok =
+              out.open(opened, spec) && out.write_image(type, samples.data()) && out.close();
+          if (!ok) {
+            throw CliError(shown + ": " + FirstLine(out.geterror()));
+          }
+        };
+        std::optional<Image> copy;
+        if (premultiplied) {
+          copy = straight;
+          Premultiply(*copy);
+        }
+        const Image& image = copy ? *copy : straight;
+        VisitFormat(image.format(), [&]<class P>(PixelTag<P>) {
+          using Channel = typename PixelTraits<P>::Channel;
+          write(OIIO::TypeDescFromC<Channel>::value(), FileSamples<P>(image, channels));
+        });
+      });
 }
 
 }  // namespace

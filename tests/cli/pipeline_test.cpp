@@ -107,8 +107,9 @@ TEST_F(Tool, ATiffMarkedAssociatedRoundTripsUnchangedAtTimeZero) {
   }
 }
 
-TEST_F(Tool, AlphaZeroPixelsOfAPremultipliedFileHaveColourZero) {
-  // Colour under alpha 0, as an additive (glow) pixel keeps it: 0/0 must not become NaN.
+TEST_F(Tool, GlowPixelsOfAPremultipliedFileKeepTheirColourAndReadAsClear) {
+  // Colour under alpha 0, as an additive (glow) pixel keeps it: 0/0 must not become NaN,
+  // and a pixel the effect leaves alone keeps its stored colour.
   {
     auto out = OIIO::ImageOutput::create(path("glow.exr"));
     ASSERT_TRUE(out);
@@ -128,19 +129,18 @@ TEST_F(Tool, AlphaZeroPixelsOfAPremultipliedFileHaveColourZero) {
   const Outcome r = run({"render", path("glow.exr"), "-o", path("out.tif"), "--path", "M 0 0 L 7 3",
                          "--time", "0", "--on-original"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // Written back as it came, premultiplied: colour 0 under alpha 0, the rest unchanged.
+  // Written back as it came, premultiplied, glow pixels included.
   const Stored out = ReadStored(path("out.tif"));
   EXPECT_FALSE(out.unassociated);
   for (std::size_t i = 0; i < 32; ++i) {
     const float* p = &out.samples[i * 4];
-    if (i % 2) {
-      EXPECT_EQ(std::vector<float>(p, p + 4), std::vector<float>(4, 0.0f)) << i;
-    } else {
-      EXPECT_EQ(std::vector<float>(p, p + 4), (std::vector<float>{0.25f, 0.0f, 0.5f, 0.5f})) << i;
-    }
+    EXPECT_EQ(std::vector<float>(p, p + 4),
+              (std::vector<float>{0.25f, 0.0f, 0.5f, i % 2 ? 0.0f : 0.5f}))
+        << i;
   }
-  const PixelFloat straight = ReadImage(path("out.tif")).pixels<PixelFloat>()[0];
-  EXPECT_EQ(straight, (PixelFloat{0.5f, 0.5f, 0.0f, 1.0f}));
+  const Image straight = ReadImage(path("out.tif"));
+  EXPECT_EQ(straight.pixels<PixelFloat>()[0], (PixelFloat{0.5f, 0.5f, 0.0f, 1.0f}));
+  EXPECT_EQ(straight.pixels<PixelFloat>()[1], (PixelFloat{0.0f, 0.0f, 0.0f, 0.0f}));
 }
 
 // Picture(k8) with its pixels moved by `shift`: a different picture per frame.

@@ -34,6 +34,19 @@ class HostTest : public ::testing::Test {
   Host host{FIXTURE_MODULE_PATH};
 };
 
+TEST_F(HostTest, AFrameOnTheCallersOwnWorldRendersAsOnTheHostsCopy) {
+  for (const PixelFormat format : {PixelFormat::k8, PixelFormat::k16, PixelFormat::kFloat}) {
+    const World input = Pattern(format, 16);
+    World lent = input;
+    const Frame copied = host.render(input);
+    const Frame inPlace = host.renderInPlace(lent);
+    EXPECT_EQ(inPlace.err, PF_Err_NONE);
+    EXPECT_EQ(FirstDifference(inPlace.output, copied.output), std::nullopt);
+    EXPECT_EQ(FirstDifference(lent, input), std::nullopt);
+    EXPECT_TRUE(inPlace.audit.balanced()) << inPlace.audit.report();
+  }
+}
+
 TEST_F(HostTest, LifecycleAndFramesLeaveTheBooksBalanced) {
   EXPECT_EQ(host.lifecycle(), Lifecycle::kSequenceSetUp);
   EXPECT_EQ(host.params().count(), 2);

@@ -88,5 +88,23 @@ TEST(WorldTest, FirstDifferenceNamesThePixelBitForBit) {
   EXPECT_EQ(FirstDifference(a, World(PixelFormat::k8, 3, 2)), "worlds differ in depth or size");
 }
 
+TEST(WorldTest, PixelDigestSeesEveryPixelButNotThePadding) {
+  World a(PixelFormat::k16, 5, 3, 8);
+  const World b(PixelFormat::k16, 5, 3);
+  EXPECT_EQ(PixelDigest(a), PixelDigest(b));
+  // Any one sample of any pixel, the last one's too (its bytes end off a word boundary).
+  for (const auto& [x, y] : {std::pair{0, 0}, {3, 1}, {4, 2}}) {
+    a.at<Pixel16>(x, y).blue = 1;
+    EXPECT_NE(PixelDigest(a), PixelDigest(b)) << x << "," << y;
+    a.at<Pixel16>(x, y).blue = 0;
+  }
+  // Two pixels swapped.
+  a.at<Pixel16>(1, 1).red = 7;
+  const std::uint64_t one = PixelDigest(a);
+  a.at<Pixel16>(1, 1).red = 0;
+  a.at<Pixel16>(2, 1).red = 7;
+  EXPECT_NE(PixelDigest(a), one);
+}
+
 }  // namespace
 }  // namespace boxwander::minihost
