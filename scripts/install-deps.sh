@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-  libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev libexpat1-dev
+  libopenimageio-dev libimath-dev openimageio-tools libcli11-dev nlohmann-json3-dev libexpat1-dev
   libcpp-httplib-dev libssl-dev
 )
 for argument in "$@"; do

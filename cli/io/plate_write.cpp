@@ -66,7 +66,7 @@ PlatePart Adapted(const Plate& plate, const OIIO::ImageOutput& out) {
 }  // namespace
 
 std::string SoftwareName() {
-  return "Boxwander " BOXWANDER_VERSION;
+  return "Boxwander " BOXWANDER_TOOL_VERSION;
 }
 
 void WritePlate(const std::string& path, const Plate& plate, const PlateWriting& writing) {
