@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "validate/check.h"
+#include "validate/check_host.h"
 #include "validate/command_judge.h"
 #include "validate/drawing_host.h"
 #include "validate/failure_tables.h"
@@ -206,18 +207,6 @@ std::vector<PixelFormat> Depths(const Command& command, int level) {
     return {PixelFormat::k8, PixelFormat::k16, PixelFormat::kFloat};
   }
   return {PixelFormat::k8};
-}
-
-const char* DepthName(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::k8:
-      return "8-bit";
-    case PixelFormat::k16:
-      return "16-bit";
-    case PixelFormat::kFloat:
-      return "32-bit float";
-  }
-  return "?";
 }
 
 // One failure on a fresh host: arm() makes it, just before the command.
