@@ -171,10 +171,13 @@ TEST_F(PreviewStops, RendersAreStoppedWhenSupersededOrPastTheDeadline) {
     ASSERT_TRUE(home);
     EXPECT_EQ(home->status, 200);
     // Until it came after the slow one: in a slow build the slow request may still be read
-    // when this one is answered, and then it stops this one.
+    // when this one is answered; then it either stops this one, or starts after it and is
+    // stopped by the next.
     auto second = render(longer->port(), ShortMask());
-    for (int k = 0; k < 20 && second && second->status == 409; ++k) {
-      std::this_thread::sleep_for(milliseconds(100));
+    for (int k = 0;
+         k < 50 && second &&
+         (second->status == 409 || first.wait_for(milliseconds(200)) != std::future_status::ready);
+         ++k) {
       second = render(longer->port(), ShortMask());
     }
     ASSERT_TRUE(second);
