@@ -106,21 +106,29 @@ std::optional<std::string> FirstDifference(const World& a, const World& b) {
 }
 
 std::uint64_t PixelDigest(const World& w) noexcept {
-  // Words mixed by multiplication and rotation: fast enough to run on every frame of a 4K
-  // render, and position-dependent, so swapped pixels change it too.
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  // Words mixed by multiplication and rotation, position-dependent so that swapped pixels
+  // change it too. Four independent lanes keep the multiplier busy: it runs twice on every
+  // frame of a 4K render.
+  constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                           0x2545F4914F6CDD1Dull};
   const std::size_t bytes = static_cast<std::size_t>(w.width()) * BytesPerPixel(w.format());
   for (std::int32_t y = 0; y < w.height(); ++y) {
     const std::uint8_t* row = w.data() + static_cast<std::ptrdiff_t>(y) * w.rowBytes();
     std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, row + i, 8);
-      h = (std::rotl(h, 23) ^ v) * 0xFF51AFD7ED558CCDull;
+    for (; i + 32 <= bytes; i += 32) {
+      for (int k = 0; k < 4; ++k) {
+        std::uint64_t v;
+        std::memcpy(&v, row + i + 8 * k, 8);
+        lane[k] = (std::rotl(lane[k], 23) ^ v) * kMix;
+      }
     }
     for (; i < bytes; ++i)
-      h = (std::rotl(h, 23) ^ row[i]) * 0xC4CEB9FE1A85EC53ull;
+      lane[0] = (std::rotl(lane[0], 23) ^ row[i]) * 0xC4CEB9FE1A85EC53ull;
   }
+  std::uint64_t h = 0;
+  for (const std::uint64_t l : lane)
+    h = (std::rotl(h, 29) ^ l) * kMix;
   return h;
 }
 
