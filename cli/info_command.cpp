@@ -16,12 +16,6 @@ namespace {
 using minihost::FourCC;
 using minihost::FourCCText;
 
-std::string Hex(std::uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);
-  return text;
-}
-
 std::string Real(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -60,7 +54,7 @@ std::string Decode(const minihost::PropertyList& list, const minihost::Property&
     const auto v = list.word32(key);
     if (!v)
       return "?";
-    return Hex(*v) + " (version " + std::to_string(*v >> 19 & 7) + "." +
+    return minihost::HexText(*v) + " (version " + std::to_string(*v >> 19 & 7) + "." +
            std::to_string(*v >> 15 & 15) + "." + std::to_string(*v >> 11 & 15) + ", stage " +
            std::to_string(*v >> 9 & 3) + ", build " + std::to_string(*v & 511) + ")";
   }
@@ -70,7 +64,7 @@ std::string Decode(const minihost::PropertyList& list, const minihost::Property&
   }
   if (p.data.size() == 4) {
     const auto v = list.word32(key);
-    return v ? Hex(*v) : "?";
+    return v ? minihost::HexText(*v) : "?";
   }
   std::string bytes;
   for (const std::uint8_t b : p.data) {

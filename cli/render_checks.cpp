@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <tuple>
 
 #include "cli/input_sequence.h"
 #include "cli/module_session.h"
@@ -49,7 +48,7 @@ const char* DepthText(PixelFormat depth) noexcept {
 }
 
 AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames,
-                             const PlateReading& plateReading) {
+                             const PlateHeader& plate) {
   // Checked first: a malformed option is refused before any file is read.
   std::optional<Affine> placement;
   if (!a.maskTransform.empty())
@@ -67,7 +66,6 @@ AnimatedMask LoadCheckedMask(const RenderArguments& a, const FrameList& frames,
     }
   }();
   // Mask coordinates are the plate's: the layer starts at the display window's corner.
-  const PlateHeader plate = ReadPlateHeader(FrameFileName(a.input, frames.first()), plateReading);
   if (plate.originX != 0 || plate.originY != 0)
     placement = Translation(-plate.originX, -plate.originY) * placement.value_or(Affine{});
   if (placement)
@@ -87,16 +85,14 @@ CheckedRun CheckRun(const RenderArguments& a, const FrameList& frames, const Rea
   // What a frame reads and writes.
   if (HasFrameNumber(a.input))
     CheckInputSequence(a.input, frames, reading);
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  std::tie(width, height) = ImageSize(FrameFileName(a.input, frames.first()), reading);
+  const PlateHeader plate = ReadPlateHeader(FrameFileName(a.input, frames.first()), plateReading);
   // The mask is placed on the first input's plate, so it is read once that is known good.
-  CheckedRun run{LoadCheckedMask(a, frames, plateReading), width, height};
+  CheckedRun run{LoadCheckedMask(a, frames, plate), plate};
   CheckOutputsWritable("-o/--output", a.output, frames);
   if (!a.rectsJson.empty())
     CheckOutputsWritable("--rects-json", a.rectsJson, frames);
   // The mask's units are the layer's at full resolution, whatever --downsample renders.
-  TellMaskPlacement(a, frames, run.mask, run.width, run.height);
+  TellMaskPlacement(a, frames, run.mask, plate.width, plate.height);
   if (tryFirstFrame) {
     run.depth = ReadInputFrame(a.input, frames.first(), reading).format();
     const ModuleSession trial(module, controls, AnimatedMask(run.mask),

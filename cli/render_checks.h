@@ -20,15 +20,14 @@ const char* DepthText(PixelFormat depth) noexcept;
 
 // The mask of every frame of the range (--path, placed by --mask-transform and moved into
 // the coordinates of the first input's plate), refused when it cannot be read or is too
-// long to walk on one of the frames.
+// long to walk on one of the frames. `plate` is the first input's header.
 AnimatedMask LoadCheckedMask(const RenderArguments& arguments, const FrameList& frames,
-                             const PlateReading& plateReading);
+                             const PlateHeader& plate);
 
 // What a render run is, checked.
 struct CheckedRun {
   AnimatedMask mask;
-  std::int32_t width = 0;  // the first input's, from its header
-  std::int32_t height = 0;
+  PlateHeader plate;                    // the first input's
   PixelFormat depth = PixelFormat::k8;  // the render's, known when the first frame was tried
 };
 

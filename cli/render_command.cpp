@@ -170,9 +170,7 @@ std::string DegenerateWarning(const AnimatedMask& mask, std::int32_t frame) {
 
 // The layer the tool chose and a depth that clips what the render holds, told once by the
 // process the user started.
-void TellAboutPlate(const RenderArguments& a, const RenderPlan& plan) {
-  const PlateHeader plate =
-      ReadPlateHeader(FrameFileName(a.input, plan.frames.first()), PlateReadingOf(a, plan));
+void TellAboutPlate(const RenderArguments& a, const RenderPlan& plan, const PlateHeader& plate) {
   if (!plate.layerChoice.empty())
     std::fprintf(stderr, "boxwander: note: %s\n", plate.layerChoice.c_str());
   const bool floatIn = plate.stored == FileDepth::kHalf || plate.stored == FileDepth::kFloat;
@@ -325,17 +323,20 @@ int RunRender(const RenderArguments& a) {
       if (::getppid() == 1)
         return 1;
       // Its parent checked the run; a worker needs only the mask.
-      return RenderHere(a, plan, LoadCheckedMask(a, plan.frames, PlateReadingOf(a, plan)));
+      return RenderHere(a, plan,
+                        LoadCheckedMask(a, plan.frames,
+                                        ReadPlateHeader(FrameFileName(a.input, plan.frames.first()),
+                                                        PlateReadingOf(a, plan))));
     }
     // What every worker would refuse is refused here once, in one line.
     const bool handsOut = plan.jobs > 1;
     const CheckedRun run = CheckRun(a, plan.frames, plan.reading, PlateReadingOf(a, plan),
                                     plan.controls, a.check || handsOut);
-    TellAboutPlate(a, plan);
+    TellAboutPlate(a, plan, run.plate);
     if (a.check) {
       std::printf("checked %s: inputs, masks and outputs are ready (%d x %d, %s)\n",
-                  CountText(plan.frames.count(), "frame").c_str(), run.width, run.height,
-                  DepthText(run.depth));
+                  CountText(plan.frames.count(), "frame").c_str(), run.plate.width,
+                  run.plate.height, DepthText(run.depth));
       return 0;
     }
     if (!handsOut)

@@ -1,5 +1,7 @@
 #include "minihost/property_list.h"
 
+#include <cstdio>
+
 #include "minihost/load_error.h"
 
 namespace boxwander::minihost {
@@ -21,6 +23,12 @@ std::uint32_t Read32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 }  // namespace
+
+std::string HexText(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
 
 std::string FourCCText(std::uint32_t code) {
   std::string text(4, ' ');

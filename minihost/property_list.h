@@ -19,6 +19,8 @@ constexpr std::uint32_t FourCC(const char (&code)[5]) noexcept {
          static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
 }
 std::string FourCCText(std::uint32_t code);
+// A 32-bit property value as listings show it: "0x0200C400".
+std::string HexText(std::uint32_t value);
 
 struct Property {
   std::uint32_t vendor = 0;

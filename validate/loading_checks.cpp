@@ -24,12 +24,6 @@ using minihost::CommandResult;
 using minihost::FourCC;
 using minihost::PropertyList;
 
-std::string Hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
-
 std::optional<PropertyList> ReadList(CheckContext& ctx) {
   try {
     return minihost::ReadPropertyList(ctx.modulePath());
@@ -116,8 +110,8 @@ void DeclarationsAgree(CheckContext& ctx) {
     const std::optional<std::uint32_t> listed = list->word32(FourCC(key));
     if (listed && *listed != w.declared) {
       ctx.fail(std::string("global setup's ") + w.what,
-               Hex(*listed) + ", as the property's \"" + w.key + "\" says",
-               "it declared " + Hex(w.declared));
+               minihost::HexText(*listed) + ", as the property's \"" + w.key + "\" says",
+               "it declared " + minihost::HexText(w.declared));
     }
   }
   const CommandResult params = host.paramsSetup();

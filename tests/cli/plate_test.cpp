@@ -21,8 +21,8 @@ struct Part {
   std::vector<unsigned char> bytes;
 };
 
-// A part whose every channel holds a different value at every pixel, of the spec's types,
-// with colour above alpha now and then (glows) when `glow`.
+// A part whose every channel holds a different value at every pixel, in the channel types
+// the image spec declares, with colour above alpha now and then (glows) when `glow`.
 Part Filled(OIIO::ImageSpec spec, bool glow = false) {
   Part part{spec, std::vector<unsigned char>(spec.image_bytes(true))};
   const std::size_t stride = spec.pixel_bytes(true);
